@@ -1,0 +1,33 @@
+// A short tour: vectors live in your own containers; tarvex computes on them in place.
+#include <cstdio>
+#include <vector>
+
+#include "tarvex/lrn.h"
+#include "tarvex/rn.h"
+
+int main() {
+  // Single-precision elements, double-precision arithmetic.
+  std::vector<float> a = {3.0f, 4.0f};
+  std::vector<float> b = {1.0f, -2.0f};
+  std::printf("Norm(a) = %g, Dot(a, b) = %g\n", tarvex::RN::Norm(a), tarvex::RN::Dot(a, b));
+
+  tarvex::RN::Mix(0.5, a, 2.0, b);  // a := 0.5 a + 2 b
+  std::printf("after Mix: (%g, %g)\n", static_cast<double>(a[0]), static_cast<double>(a[1]));
+
+  // Modify tells whether any stored element actually changed.
+  std::vector<double> x = {1.0, 1.0};
+  const std::vector<double> step = {1.0e-20, 0.0};
+  std::printf("Modify changed x: %s\n", tarvex::LRN::Modify(x, 1.0, step) ? "yes" : "no");
+
+  // Normalise, and split a vector into its parts along and across another.
+  std::vector<double> d = {3.0, 4.0};
+  const double norm = tarvex::LRN::Dir(d);
+  std::printf("Dir: norm %g, direction (%.17g, %.17g)\n", norm, d[0], d[1]);
+
+  std::vector<double> u = {3.0, 4.0};
+  std::vector<double> v = {2.0, 0.0};
+  std::printf("Sin(u, v) = %.17g\n", tarvex::LRN::Sin(u, v));
+  tarvex::LRN::Decompose(u, v);
+  std::printf("Decompose: across (%g, %g), along (%g, %g)\n", u[0], u[1], v[0], v[1]);
+  return 0;
+}

@@ -1,0 +1,19 @@
+// LRN: the vector family over double elements, compiled into the library.
+#ifndef TARVEX_LRN_H_
+#define TARVEX_LRN_H_
+
+#include "tarvex/lrn_rep.h"
+#include "tarvex/vector_n.h"
+
+namespace tarvex {
+
+using LRN = VectorN<LRNRep>;
+
+template <>
+const ModuleId VectorN<LRNRep>::kModule;
+
+extern template class VectorN<LRNRep>;
+
+}  // namespace tarvex
+
+#endif  // TARVEX_LRN_H_

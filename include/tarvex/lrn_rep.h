@@ -1,0 +1,19 @@
+// The representation of LRN: vectors of double, seen through std::span. Exported so that the
+// instances it names keep default visibility.
+#ifndef TARVEX_LRN_REP_H_
+#define TARVEX_LRN_REP_H_
+
+#include <span>
+
+#include "tarvex/export.h"
+
+namespace tarvex {
+
+struct TARVEX_API LRNRep {
+  using T = std::span<double>;
+  using ElemT = double;
+};
+
+}  // namespace tarvex
+
+#endif  // TARVEX_LRN_REP_H_

@@ -1,0 +1,19 @@
+// RN: the vector family over float elements, compiled into the library.
+#ifndef TARVEX_RN_H_
+#define TARVEX_RN_H_
+
+#include "tarvex/rn_rep.h"
+#include "tarvex/vector_n.h"
+
+namespace tarvex {
+
+using RN = VectorN<RNRep>;
+
+template <>
+const ModuleId VectorN<RNRep>::kModule;
+
+extern template class VectorN<RNRep>;
+
+}  // namespace tarvex
+
+#endif  // TARVEX_RN_H_

@@ -1,0 +1,101 @@
+// The vector family: every operation on vectors, written once over a representation that names
+// the vector type T and its element type ElemT. RN and LRN are its two instances.
+//
+// A vector is caller-owned contiguous memory seen through std::span; operands that are only read
+// are spans of const elements, so std::vector, std::array and C arrays pass directly. Lengths
+// are 32-bit: a longer span is refused with RangeFault. Elements are widened to double, every
+// product and sum is one IEEE double operation in the order documented here, and a result is
+// rounded to ElemT only when stored. Faults go to the fault hook (tarvex/fault.h) before the
+// first element is written unless stated otherwise. No operation allocates.
+#ifndef TARVEX_VECTOR_N_H_
+#define TARVEX_VECTOR_N_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <type_traits>
+
+#include "tarvex/export.h"
+#include "tarvex/fault.h"
+
+namespace tarvex {
+
+template <class Rep>
+class TARVEX_API VectorN {
+ public:
+  using T = typename Rep::T;
+  using ElemT = typename Rep::ElemT;
+  static_assert(std::is_same_v<ElemT, float> || std::is_same_v<ElemT, double>);
+  static_assert(std::is_same_v<T, std::span<ElemT>>);
+
+  using ConstT = std::span<const ElemT>;
+  using RealT = std::span<float>;
+  using LongRealT = std::span<double>;
+  using ConstRealT = std::span<const float>;
+  using ConstLongRealT = std::span<const double>;
+
+  // Names this instance in its fault reports.
+  static const ModuleId kModule;
+
+  // The length of `a`.
+  static std::uint32_t Dim(ConstT a);
+  // a[k] := x rounded to ElemT, for every k.
+  static void Fill(T a, double x);
+  // Zeroes every element, then a[i] := 1. SubscriptFault if i >= Dim(a), after the zeroing.
+  static void Axis(T a, std::uint32_t i);
+  // a[i] widened to double. SubscriptFault if i >= Dim(a).
+  static double Get(ConstT a, std::uint32_t i);
+  // a[i] := x rounded to ElemT. SubscriptFault if i >= Dim(a), nothing written.
+  static void Set(T a, std::uint32_t i, double x);
+  // a[k] := a[k] + b[k] in ElemT. AssertionFault on unequal lengths.
+  static void Add(T a, ConstT b);
+  // a[k] := a[k] - b[k] in ElemT. AssertionFault on unequal lengths.
+  static void Sub(T a, ConstT b);
+  // Inverts the sign bit of every element; no other bit changes.
+  static void Neg(T a);
+  // a[k] := s * a[k].
+  static void Scale(double s, T a);
+  // a[k] := w[k] * a[k]. AssertionFault on unequal lengths.
+  static void Weigh(ConstLongRealT w, T a);
+  // a[k] := s * a[k] + t * b[k], the products formed first. AssertionFault on unequal lengths.
+  static void Mix(double s, T a, double t, ConstT b);
+  // a[k] := a[k] + s * b[k]; true if any stored element compares unequal to its old value.
+  // AssertionFault on unequal lengths.
+  static bool Modify(T a, double s, ConstT b);
+
+  // sqrt(NormSqr(a)).
+  static double Norm(ConstT a);
+  // The sum of a[k] * a[k], left to right from +0.0.
+  static double NormSqr(ConstT a);
+  // Multiplies every element by 1 / Norm(a) and returns that norm. A zero vector becomes NaNs.
+  static double Dir(T a);
+  // sqrt(DistSqr(a, b)).
+  static double Dist(ConstT a, ConstT b);
+  // The sum of (a[k] - b[k])^2. AssertionFault on unequal lengths.
+  static double DistSqr(ConstT a, ConstT b);
+  // The largest |a[k]|; a NaN replaces the running maximum, and so does the element after it.
+  static double LInfNorm(ConstT a);
+  // The largest |a[k] - b[k]|, NaNs as in LInfNorm. AssertionFault on unequal lengths.
+  static double LInfDist(ConstT a, ConstT b);
+  // Multiplies every element by 1 / LInfNorm(s) and returns that norm.
+  static double LInfDir(T s);
+  // The sum of a[k] * b[k]. AssertionFault on unequal lengths.
+  static double Dot(ConstT a, ConstT b);
+
+  // Dot(a, b) / (Norm(a) * Norm(b)), not clamped. AssertionFault on unequal lengths.
+  static double Cos(ConstT a, ConstT b);
+  // The sine of the angle between a and b, from the sum and difference of their directions;
+  // never negative. AssertionFault on unequal lengths.
+  static double Sin(ConstT a, ConstT b);
+  // b := the projection of a onto b; a := what is left of a. Unchanged when b's squares sum to
+  // zero; b := +0.0 when a and b are orthogonal. AssertionFault on unequal lengths.
+  static void Decompose(T a, T b);
+
+ private:
+  [[noreturn]] TARVEX_HIDDEN static void Fail(std::uint32_t code);
+  TARVEX_HIDDEN static std::uint32_t Length(std::size_t size);
+};
+
+}  // namespace tarvex
+
+#endif  // TARVEX_VECTOR_N_H_

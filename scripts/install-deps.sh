@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what building and testing tarvex needs, from Debian's packages, if it is missing.
+# With --bench it also installs the optional comparison libraries for the benchmarks.
+set -euo pipefail
+
+packages=(cmake g++ make libgtest-dev libgmock-dev binutils)
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(libbenchmark-dev libeigen3-dev libopenblas-dev)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if ((${#missing[@]} > 0)); then
+  sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  $sudo apt-get update
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,294 @@
+// The vector family, written once over Rep. Included only by the instance sources, which
+// instantiate it with the library's own floating-point flags.
+//
+// Each operation reads N once, makes its checks in order before the first write (Axis is the
+// exception: it zeroes first), then runs one loop over increasing k. At step k it reads every
+// operand element at k before writing a[k], so an operand that is `a` itself gives the
+// element-wise result of the old values.
+#ifndef TARVEX_SRC_VECTOR_N_INL_H_
+#define TARVEX_SRC_VECTOR_N_INL_H_
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "ieee.h"
+#include "report_fault.h"
+#include "tarvex/vector_n.h"
+
+namespace tarvex {
+namespace detail {
+
+// r := r + term(k) for k = 0 .. n - 1, from +0.0, the running sum the left operand.
+template <class Term>
+double Sum(std::uint32_t n, Term term) {
+  double r = 0.0;
+  for (std::uint32_t k = 0; k < n; ++k) r = r + term(k);
+  return r;
+}
+
+// The running maximum of magnitude(k), from +0.0, replaced unless the new magnitude is <= it:
+// a NaN replaces it, and the next magnitude replaces the NaN.
+template <class V, class Magnitudes>
+V LargestMagnitude(std::uint32_t n, Magnitudes magnitude) {
+  V r = V{0};
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const V m = magnitude(k);
+    if (!(m <= r)) r = m;
+  }
+  return r;
+}
+
+}  // namespace detail
+
+template <class Rep>
+void VectorN<Rep>::Fail(std::uint32_t code) {
+  detail::ReportFault(kModule, code);
+}
+
+template <class Rep>
+std::uint32_t VectorN<Rep>::Length(std::size_t size) {
+  TARVEX_CHECK(size <= std::numeric_limits<std::uint32_t>::max(), RangeFault);
+  return static_cast<std::uint32_t>(size);
+}
+
+template <class Rep>
+std::uint32_t VectorN<Rep>::Dim(ConstT a) {
+  return Length(a.size());
+}
+
+template <class Rep>
+void VectorN<Rep>::Fill(T a, double x) {
+  const std::uint32_t n = Length(a.size());
+  const ElemT v = detail::Narrow<ElemT>(x);
+  for (std::uint32_t k = 0; k < n; ++k) a[k] = v;
+}
+
+template <class Rep>
+void VectorN<Rep>::Axis(T a, std::uint32_t i) {
+  const std::uint32_t n = Length(a.size());
+  for (std::uint32_t k = 0; k < n; ++k) a[k] = ElemT{0};
+  TARVEX_CHECK(i < n, SubscriptFault);
+  a[i] = ElemT{1};
+}
+
+template <class Rep>
+double VectorN<Rep>::Get(ConstT a, std::uint32_t i) {
+  const std::uint32_t n = Length(a.size());
+  TARVEX_CHECK(i < n, SubscriptFault);
+  return detail::Widen(a[i]);
+}
+
+template <class Rep>
+void VectorN<Rep>::Set(T a, std::uint32_t i, double x) {
+  const std::uint32_t n = Length(a.size());
+  TARVEX_CHECK(i < n, SubscriptFault);
+  a[i] = detail::Narrow<ElemT>(x);
+}
+
+template <class Rep>
+void VectorN<Rep>::Add(T a, ConstT b) {
+  const std::uint32_t n = Length(a.size());
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  for (std::uint32_t k = 0; k < n; ++k) a[k] = a[k] + b[k];
+}
+
+template <class Rep>
+void VectorN<Rep>::Sub(T a, ConstT b) {
+  const std::uint32_t n = Length(a.size());
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  for (std::uint32_t k = 0; k < n; ++k) a[k] = a[k] - b[k];
+}
+
+template <class Rep>
+void VectorN<Rep>::Neg(T a) {
+  const std::uint32_t n = Length(a.size());
+  for (std::uint32_t k = 0; k < n; ++k) a[k] = detail::Negate(a[k]);
+}
+
+template <class Rep>
+void VectorN<Rep>::Scale(double s, T a) {
+  const std::uint32_t n = Length(a.size());
+  for (std::uint32_t k = 0; k < n; ++k) a[k] = detail::Narrow<ElemT>(s * detail::Widen(a[k]));
+}
+
+template <class Rep>
+void VectorN<Rep>::Weigh(ConstLongRealT w, T a) {
+  const std::uint32_t n = Length(a.size());
+  TARVEX_CHECK(Length(w.size()) == n, AssertionFault);
+  for (std::uint32_t k = 0; k < n; ++k) a[k] = detail::Narrow<ElemT>(w[k] * detail::Widen(a[k]));
+}
+
+template <class Rep>
+void VectorN<Rep>::Mix(double s, T a, double t, ConstT b) {
+  const std::uint32_t n = Length(a.size());
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const double p = s * detail::Widen(a[k]);
+    const double q = t * detail::Widen(b[k]);
+    a[k] = detail::Narrow<ElemT>(p + q);
+  }
+}
+
+template <class Rep>
+bool VectorN<Rep>::Modify(T a, double s, ConstT b) {
+  bool changed = false;
+  const std::uint32_t n = Length(a.size());
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const ElemT old = a[k];
+    const double p = s * detail::Widen(b[k]);
+    const ElemT v = detail::Narrow<ElemT>(p + detail::Widen(old));
+    // Unordered counts as unequal; +0.0 and -0.0 do not differ.
+    if (!changed) changed = old != v;
+    a[k] = v;
+  }
+  return changed;
+}
+
+template <class Rep>
+double VectorN<Rep>::Norm(ConstT a) {
+  return std::sqrt(NormSqr(a));
+}
+
+template <class Rep>
+double VectorN<Rep>::NormSqr(ConstT a) {
+  const std::uint32_t n = Length(a.size());
+  return detail::Sum(n, [a](std::uint32_t k) {
+    const double fa = detail::Widen(a[k]);
+    return fa * fa;
+  });
+}
+
+template <class Rep>
+double VectorN<Rep>::Dir(T a) {
+  const double norm = Norm(a);
+  Scale(1.0 / norm, a);
+  return norm;
+}
+
+template <class Rep>
+double VectorN<Rep>::Dist(ConstT a, ConstT b) {
+  return std::sqrt(DistSqr(a, b));
+}
+
+template <class Rep>
+double VectorN<Rep>::DistSqr(ConstT a, ConstT b) {
+  const std::uint32_t n = Length(a.size());
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  return detail::Sum(n, [a, b](std::uint32_t k) {
+    const double d = detail::Widen(a[k]) - detail::Widen(b[k]);
+    return d * d;
+  });
+}
+
+template <class Rep>
+double VectorN<Rep>::LInfNorm(ConstT a) {
+  const std::uint32_t n = Length(a.size());
+  // Magnitudes of ElemT compare exactly as their widened values would.
+  return detail::Widen(detail::LargestMagnitude<ElemT>(
+      n, [a](std::uint32_t k) { return detail::Magnitude(a[k]); }));
+}
+
+template <class Rep>
+double VectorN<Rep>::LInfDist(ConstT a, ConstT b) {
+  const std::uint32_t n = Length(a.size());
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  return detail::LargestMagnitude<double>(n, [a, b](std::uint32_t k) {
+    return detail::Magnitude(detail::Widen(a[k]) - detail::Widen(b[k]));
+  });
+}
+
+template <class Rep>
+double VectorN<Rep>::LInfDir(T s) {
+  const double norm = LInfNorm(s);
+  Scale(1.0 / norm, s);
+  return norm;
+}
+
+template <class Rep>
+double VectorN<Rep>::Dot(ConstT a, ConstT b) {
+  const std::uint32_t n = Length(a.size());
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  return detail::Sum(n, [a, b](std::uint32_t k) {
+    return detail::Widen(a[k]) * detail::Widen(b[k]);
+  });
+}
+
+template <class Rep>
+double VectorN<Rep>::Cos(ConstT a, ConstT b) {
+  const std::uint32_t n = Length(a.size());
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  double ab = 0.0;
+  double aa = 0.0;
+  double bb = 0.0;
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const double fa = detail::Widen(a[k]);
+    const double fb = detail::Widen(b[k]);
+    ab = ab + fa * fb;
+    aa = aa + fa * fa;
+    bb = bb + fb * fb;
+  }
+  return ab / (std::sqrt(aa) * std::sqrt(bb));
+}
+
+template <class Rep>
+double VectorN<Rep>::Sin(ConstT a, ConstT b) {
+  const std::uint32_t n = Length(a.size());
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  double aa = 0.0;
+  double bb = 0.0;
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const double fa = detail::Widen(a[k]);
+    const double fb = detail::Widen(b[k]);
+    aa = aa + fa * fa;
+    bb = bb + fb * fb;
+  }
+  const double na = 1.0 / std::sqrt(aa);
+  const double nb = 1.0 / std::sqrt(bb);
+  // With unit vectors u, v: |u + v|^2 = 2 + 2 cos, |u - v|^2 = 2 - 2 cos.
+  double ss = 0.0;
+  double dd = 0.0;
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const double ai = detail::Widen(a[k]) * na;
+    const double bi = detail::Widen(b[k]) * nb;
+    const double si = ai + bi;
+    const double di = ai - bi;
+    ss = ss + si * si;
+    dd = dd + di * di;
+  }
+  const double x = std::sqrt(dd * ss);
+  return (x + x) / (dd + ss);
+}
+
+template <class Rep>
+void VectorN<Rep>::Decompose(T a, T b) {
+  const std::uint32_t n = Length(a.size());
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  double sab = 0.0;
+  double sbb = 0.0;
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const double fa = detail::Widen(a[k]);
+    const double fb = detail::Widen(b[k]);
+    sab = sab + fa * fb;
+    sbb = sbb + fb * fb;
+  }
+  if (sbb == 0.0) return;
+  if (sab == 0.0) {
+    for (std::uint32_t k = 0; k < n; ++k) b[k] = ElemT{0};
+    return;
+  }
+  const double s = sab / sbb;
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const double fa = detail::Widen(a[k]);
+    const double fb = detail::Widen(b[k]);
+    // The remainder uses the unrounded projection, not the value stored in b.
+    const double projection = s * fb;
+    b[k] = detail::Narrow<ElemT>(projection);
+    a[k] = detail::Narrow<ElemT>(fa - projection);
+  }
+}
+
+}  // namespace tarvex
+
+#endif  // TARVEX_SRC_VECTOR_N_INL_H_

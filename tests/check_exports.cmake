@@ -1,0 +1,25 @@
+# Fails unless every dynamic symbol the library defines belongs to the tarvex API.
+execute_process(
+  COMMAND nm --dynamic --defined-only --demangle ${LIBRARY}
+  OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(count 0)
+foreach(line IN LISTS lines)
+  if(line STREQUAL "")
+    continue()
+  endif()
+  string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" symbol "${line}")
+  if(symbol MATCHES "^(typeinfo for |typeinfo name for |vtable for )?tarvex::"
+     AND NOT symbol MATCHES "tarvex::detail::|::Fail\\(|::Length\\(")
+    math(EXPR count "${count} + 1")
+  elseif(NOT symbol MATCHES "^TARVEX_[0-9A-Z_.]+$")
+    message(SEND_ERROR "not part of the API: ${symbol}")
+  endif()
+endforeach()
+if(count LESS 10)
+  message(FATAL_ERROR "only ${count} API symbols exported")
+endif()
+message(STATUS "${count} API symbols exported")

@@ -1,0 +1,89 @@
+// Shared helpers: bit-exact comparison and fault expectations. Every test binary runs with
+// ThrowingFaultHook installed (test_main.cc), so a fault arrives as a tarvex::Fault.
+#ifndef TARVEX_TESTS_TEST_SUPPORT_H_
+#define TARVEX_TESTS_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "tarvex/fault.h"
+
+namespace tarvex::testing {
+
+template <class E>
+using BitsOf = std::conditional_t<sizeof(E) == 4, std::uint32_t, std::uint64_t>;
+
+template <class E>
+BitsOf<E> Bits(E e) {
+  return std::bit_cast<BitsOf<E>>(e);
+}
+
+template <class E>
+std::vector<BitsOf<E>> Bits(std::span<const E> v) {
+  std::vector<BitsOf<E>> bits;
+  for (E e : v) bits.push_back(Bits(e));
+  return bits;
+}
+
+template <class E>
+std::vector<BitsOf<E>> Bits(const std::vector<E>& v) {
+  return Bits(std::span<const E>(v));
+}
+
+// Elements of E from double literals, each rounded once.
+template <class E>
+std::vector<E> Elements(std::initializer_list<double> values) {
+  std::vector<E> v;
+  for (double x : values) v.push_back(static_cast<E>(x));
+  return v;
+}
+
+template <class E>
+constexpr E kNaN = std::numeric_limits<E>::quiet_NaN();
+template <class E>
+constexpr E kInf = std::numeric_limits<E>::infinity();
+
+// A NaN of E with a recognisable payload and the given sign.
+template <class E>
+E PayloadNaN(bool negative = false) {
+  using B = BitsOf<E>;
+  B bits = std::bit_cast<B>(kNaN<E>) | B{0x2345};
+  if (negative) bits |= B{1} << (8 * sizeof(E) - 1);
+  return std::bit_cast<E>(bits);
+}
+
+// Succeeds when `call` faults with `kind`, reported for `module`.
+template <class Call>
+::testing::AssertionResult Faults(Call&& call, FaultKind kind, const ModuleId& module) {
+  try {
+    call();
+  } catch (const Fault& fault) {
+    if (fault.kind() != kind || &fault.module() != &module) {
+      return ::testing::AssertionFailure()
+             << "expected " << ToString(kind) << " in " << module.instance << ", got "
+             << fault.what();
+    }
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "expected " << ToString(kind) << ", got no fault";
+}
+
+// Names typed tests after the instance: "RN", "LRN", ...
+struct InstanceName {
+  template <class Instance>
+  static std::string GetName(int) {
+    return std::string(Instance::kModule.instance);
+  }
+};
+
+}  // namespace tarvex::testing
+
+#endif  // TARVEX_TESTS_TEST_SUPPORT_H_

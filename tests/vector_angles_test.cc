@@ -1,0 +1,137 @@
+// Cosine, sine and decomposition.
+#include <cmath>
+#include <vector>
+
+#include "tarvex/lrn.h"
+#include "tarvex/rn.h"
+#include "test_support.h"
+
+namespace tarvex {
+namespace {
+
+using testing::Bits;
+using testing::Elements;
+using testing::Faults;
+
+template <class V>
+class VectorAngles : public ::testing::Test {
+ protected:
+  using E = typename V::ElemT;
+  static std::vector<E> Vec(std::initializer_list<double> values) {
+    return Elements<E>(values);
+  }
+};
+
+using Instances = ::testing::Types<RN, LRN>;
+TYPED_TEST_SUITE(VectorAngles, Instances, testing::InstanceName);
+
+TYPED_TEST(VectorAngles, CosIsNotClamped) {
+  using V = TypeParam;
+  EXPECT_EQ(V::Cos(this->Vec({1, 1, 1}), this->Vec({1, 1, 1})), 1.0000000000000002);
+  EXPECT_EQ(V::Cos(this->Vec({1, 1}), this->Vec({1, 1})), 0.9999999999999998);
+  EXPECT_EQ(V::Cos(this->Vec({1, 0}), this->Vec({0, 1})), 0.0);
+}
+
+TYPED_TEST(VectorAngles, CosMatchesDotOverNorms) {
+  using V = TypeParam;
+  const auto a = this->Vec({2.385, -0.1, 7.5, 1.0e-3});
+  const auto b = this->Vec({-1.3, 0.7, 2.2, 9.1});
+  EXPECT_EQ(Bits(V::Cos(a, b)), Bits(V::Dot(a, b) / (V::Norm(a) * V::Norm(b))));
+}
+
+TYPED_TEST(VectorAngles, SinOfParallelAndOrthogonalVectors) {
+  using V = TypeParam;
+  const auto a = this->Vec({2.385, -0.1, 7.5});
+  auto minus_a = a;
+  V::Neg(minus_a);
+  EXPECT_EQ(Bits(V::Sin(a, a)), Bits(0.0));
+  EXPECT_EQ(Bits(V::Sin(a, minus_a)), Bits(0.0));
+  EXPECT_EQ(V::Sin(this->Vec({1, 0}), this->Vec({0, 1})), 1.0);
+  const double s = V::Sin(a, this->Vec({1.0, 2.0, 3.0}));
+  EXPECT_GE(s, 0.0);
+  EXPECT_LE(s, 1.0);
+}
+
+TYPED_TEST(VectorAngles, ZeroAndEmptyVectorsGiveNaN) {
+  using V = TypeParam;
+  const auto zero = this->Vec({0, 0});
+  const auto a = this->Vec({1, 2});
+  const std::vector<typename V::ElemT> empty;
+  EXPECT_TRUE(std::isnan(V::Cos(zero, a)));
+  EXPECT_TRUE(std::isnan(V::Sin(a, zero)));
+  EXPECT_TRUE(std::isnan(V::Cos(empty, empty)));
+  EXPECT_TRUE(std::isnan(V::Sin(empty, empty)));
+}
+
+TYPED_TEST(VectorAngles, DecomposeSplitsAlongAndAcross) {
+  using V = TypeParam;
+  struct Case {
+    const char* name;
+    std::vector<double> a, b, a_after, b_after;
+  };
+  const std::vector<Case> cases = {
+      {"general", {3, 4}, {2, 0}, {0, 4}, {3, 0}},
+      {"orthogonal", {0, 5}, {2, 0}, {0, 5}, {0, 0}},
+      {"b zero", {3, 4}, {0, -0.0}, {3, 4}, {0, -0.0}},
+      {"a zero", {0, 0}, {1, 2}, {0, 0}, {0, 0}},
+      {"orthogonal with signed zeros", {5, -0.0}, {-0.0, 3}, {5, -0.0}, {0, 0}},
+      {"empty", {}, {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = Elements<typename V::ElemT>({});
+    auto b = a;
+    for (double x : c.a) a.push_back(static_cast<typename V::ElemT>(x));
+    for (double x : c.b) b.push_back(static_cast<typename V::ElemT>(x));
+    V::Decompose(a, b);
+    std::vector<typename V::ElemT> a_after, b_after;
+    for (double x : c.a_after) a_after.push_back(static_cast<typename V::ElemT>(x));
+    for (double x : c.b_after) b_after.push_back(static_cast<typename V::ElemT>(x));
+    EXPECT_EQ(Bits(a), Bits(a_after));
+    EXPECT_EQ(Bits(b), Bits(b_after));
+  }
+}
+
+TYPED_TEST(VectorAngles, DecomposeOfAVectorWithItselfLeavesZeros) {
+  using V = TypeParam;
+  auto a = this->Vec({2.385, -0.1, 7.5});
+  V::Decompose(a, a);
+  EXPECT_EQ(Bits(a), Bits(this->Vec({0, 0, 0})));
+}
+
+TEST(VectorAnglesPrecision, LongRealSquaresThatUnderflowCountAsZero) {
+  std::vector<double> a = {1.0, 2.0};
+  std::vector<double> b = {1.0e-170, 1.0e-170};
+  LRN::Decompose(a, b);
+  EXPECT_EQ(a, (std::vector<double>{1.0, 2.0}));
+  EXPECT_EQ(b, (std::vector<double>{1.0e-170, 1.0e-170}));
+}
+
+TEST(VectorAnglesPrecision, RemainderUsesTheUnroundedProjection) {
+  // s = 3/5. The remainder 1 - 0.6 is taken in double and rounds to 0.4f; taken from the
+  // stored single 0.6f it would be 1 - 0.6f, a different single.
+  std::vector<float> a = {1.0f, 1.0f};
+  std::vector<float> b = {1.0f, 2.0f};
+  RN::Decompose(a, b);
+  EXPECT_EQ(b[0], 0.6f);
+  EXPECT_EQ(b[1], 1.2f);
+  EXPECT_EQ(a[0], 0.4f);
+  EXPECT_NE(a[0], 1.0f - 0.6f);
+  EXPECT_EQ(a[1], -0.2f);
+}
+
+TYPED_TEST(VectorAngles, LengthMismatchFaultsWithNothingWritten) {
+  using V = TypeParam;
+  auto a = this->Vec({1, 2, 3});
+  auto b = this->Vec({1, 2, 3, 4});
+  const auto a_before = Bits(a);
+  const auto b_before = Bits(b);
+  EXPECT_TRUE(Faults([&] { V::Cos(a, b); }, FaultKind::AssertionFault, V::kModule));
+  EXPECT_TRUE(Faults([&] { V::Sin(a, b); }, FaultKind::AssertionFault, V::kModule));
+  EXPECT_TRUE(Faults([&] { V::Decompose(a, b); }, FaultKind::AssertionFault, V::kModule));
+  EXPECT_EQ(Bits(a), a_before);
+  EXPECT_EQ(Bits(b), b_before);
+}
+
+}  // namespace
+}  // namespace tarvex

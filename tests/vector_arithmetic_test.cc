@@ -1,0 +1,219 @@
+// Element access and in-place arithmetic of the vector instances.
+#include <vector>
+
+#include "tarvex/lrn.h"
+#include "tarvex/rn.h"
+#include "test_support.h"
+
+namespace tarvex {
+namespace {
+
+using testing::Bits;
+using testing::Elements;
+using testing::Faults;
+
+template <class V>
+class VectorArithmetic : public ::testing::Test {
+ protected:
+  using E = typename V::ElemT;
+  static std::vector<E> Vec(std::initializer_list<double> values) {
+    return Elements<E>(values);
+  }
+};
+
+using Instances = ::testing::Types<RN, LRN>;
+TYPED_TEST_SUITE(VectorArithmetic, Instances, testing::InstanceName);
+
+TYPED_TEST(VectorArithmetic, DimFillGetSet) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  std::vector<E> a(3);
+  EXPECT_EQ(V::Dim(a), 3u);
+  EXPECT_EQ(V::Dim(std::vector<E>{}), 0u);
+
+  V::Fill(a, 2.385);
+  EXPECT_EQ(Bits(a), Bits(this->Vec({2.385, 2.385, 2.385})));
+
+  V::Set(a, 1, 0.1);
+  EXPECT_EQ(Bits(V::Get(a, 1)), Bits(static_cast<double>(static_cast<E>(0.1))));
+  EXPECT_EQ(Bits(a[0]), Bits(static_cast<E>(2.385)));
+  EXPECT_EQ(Bits(a[2]), Bits(static_cast<E>(2.385)));
+}
+
+TEST(VectorArithmeticRounding, SingleStoresRoundOnceToNearest) {
+  std::vector<float> a(1);
+  RN::Set(a, 0, 0.1);
+  EXPECT_EQ(RN::Get(a, 0), 0.100000001490116119384765625);
+  RN::Set(a, 0, 1.0e39);
+  EXPECT_EQ(a[0], testing::kInf<float>);
+  RN::Fill(a, -1.0e39);
+  EXPECT_EQ(a[0], -testing::kInf<float>);
+}
+
+TYPED_TEST(VectorArithmetic, IndexFaultsWriteNothing) {
+  using V = TypeParam;
+  auto a = this->Vec({1.5, -2.5});
+  const auto before = Bits(a);
+  EXPECT_TRUE(Faults([&] { V::Get(a, 2); }, FaultKind::SubscriptFault, V::kModule));
+  EXPECT_TRUE(Faults([&] { V::Set(a, 2, 9.0); }, FaultKind::SubscriptFault, V::kModule));
+  EXPECT_EQ(Bits(a), before);
+
+  std::vector<typename V::ElemT> empty;
+  for (auto call : {+[](typename V::T v) { V::Axis(v, 0); },
+                    +[](typename V::T v) { V::Get(v, 0); },
+                    +[](typename V::T v) { V::Set(v, 0, 1.0); }}) {
+    EXPECT_TRUE(Faults([&] { call(empty); }, FaultKind::SubscriptFault, V::kModule));
+  }
+}
+
+TYPED_TEST(VectorArithmetic, AxisZeroesBeforeItTestsTheIndex) {
+  using V = TypeParam;
+  auto a = this->Vec({7.0, -0.0, 3.0});
+  V::Axis(a, 1);
+  EXPECT_EQ(Bits(a), Bits(this->Vec({0.0, 1.0, 0.0})));
+
+  a = this->Vec({7.0, -8.0, testing::kNaN<double>});
+  EXPECT_TRUE(Faults([&] { V::Axis(a, 3); }, FaultKind::SubscriptFault, V::kModule));
+  EXPECT_EQ(Bits(a), Bits(this->Vec({0.0, 0.0, 0.0})));
+}
+
+TYPED_TEST(VectorArithmetic, LengthMismatchFaultsBeforeAnyWrite) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  auto a = this->Vec({1.0, 2.0, 3.0});
+  const auto b = this->Vec({1.0, 1.0, 1.0, 1.0});
+  const std::vector<double> w = {2.0, 2.0};
+  const auto before = Bits(a);
+  const std::vector<void (*)(std::span<E>, std::span<const E>)> calls = {
+      [](std::span<E> x, std::span<const E> y) { V::Add(x, y); },
+      [](std::span<E> x, std::span<const E> y) { V::Sub(x, y); },
+      [](std::span<E> x, std::span<const E> y) { V::Mix(1.0, x, 1.0, y); },
+      [](std::span<E> x, std::span<const E> y) { V::Modify(x, 1.0, y); },
+  };
+  for (auto call : calls) {
+    EXPECT_TRUE(Faults([&] { call(a, b); }, FaultKind::AssertionFault, V::kModule));
+  }
+  EXPECT_TRUE(Faults([&] { V::Weigh(w, a); }, FaultKind::AssertionFault, V::kModule));
+  EXPECT_EQ(Bits(a), before);
+}
+
+TYPED_TEST(VectorArithmetic, ElementwiseResults) {
+  using V = TypeParam;
+  auto a = this->Vec({1.25, -3.0, 0.5});
+  const auto b = this->Vec({0.75, 1.0, -2.0});
+  V::Add(a, b);
+  EXPECT_EQ(Bits(a), Bits(this->Vec({2.0, -2.0, -1.5})));
+  V::Sub(a, b);
+  EXPECT_EQ(Bits(a), Bits(this->Vec({1.25, -3.0, 0.5})));
+  V::Scale(-2.0, a);
+  EXPECT_EQ(Bits(a), Bits(this->Vec({-2.5, 6.0, -1.0})));
+  const std::vector<double> w = {0.5, 0.25, -3.0};
+  V::Weigh(w, a);
+  EXPECT_EQ(Bits(a), Bits(this->Vec({-1.25, 1.5, 3.0})));
+  V::Mix(2.0, a, -1.0, b);
+  EXPECT_EQ(Bits(a), Bits(this->Vec({-3.25, 2.0, 8.0})));
+}
+
+TYPED_TEST(VectorArithmetic, NegInvertsOnlyTheSignBit) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  std::vector<E> a = {E{0}, -E{0}, testing::kInf<E>, testing::PayloadNaN<E>(),
+                      testing::PayloadNaN<E>(true), E{2.5}};
+  const std::vector<E> expected = {-E{0}, E{0}, -testing::kInf<E>, testing::PayloadNaN<E>(true),
+                                   testing::PayloadNaN<E>(), E{-2.5}};
+  V::Neg(a);
+  EXPECT_EQ(Bits(a), Bits(expected));
+}
+
+TYPED_TEST(VectorArithmetic, SameVectorAsBothOperands) {
+  using V = TypeParam;
+  auto a = this->Vec({1.5, -2.0, 3.25});
+  V::Add(a, a);
+  EXPECT_EQ(Bits(a), Bits(this->Vec({3.0, -4.0, 6.5})));
+  V::Mix(3.0, a, 0.5, a);
+  EXPECT_EQ(Bits(a), Bits(this->Vec({10.5, -14.0, 22.75})));
+  V::Modify(a, 1.0, a);
+  EXPECT_EQ(Bits(a), Bits(this->Vec({21.0, -28.0, 45.5})));
+  V::Sub(a, a);
+  EXPECT_EQ(Bits(a), Bits(this->Vec({0.0, 0.0, 0.0})));
+
+  a = this->Vec({1.0, -2.0, 3.0});
+  V::Mix(1.0, a, -1.0, a);
+  EXPECT_EQ(Bits(a), Bits(this->Vec({0.0, 0.0, 0.0})));
+}
+
+TEST(VectorArithmeticAliasing, LongRealWeighsByItself) {
+  std::vector<double> a = {1.5, -3.0, 0.1};
+  LRN::Weigh(a, a);
+  EXPECT_EQ(Bits(std::span<const double>(a)),
+            Bits(std::vector<double>{2.25, 9.0, 0.1 * 0.1}));
+}
+
+TYPED_TEST(VectorArithmetic, OverlappingOperandsSeeEarlierWrites) {
+  using V = TypeParam;
+  auto v = this->Vec({1.0, 2.0, 3.0, 4.0});
+  // a = v[1..3], b = v[0..2]: each step reads the b[k] = a[k - 1] just written.
+  V::Add(std::span(v).subspan(1), std::span(v).first(3));
+  EXPECT_EQ(Bits(v), Bits(this->Vec({1.0, 3.0, 6.0, 10.0})));
+}
+
+TYPED_TEST(VectorArithmetic, ModifyReportsOnlyStoredChanges) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  struct Case {
+    const char* name;
+    std::vector<double> a, b;
+    double s;
+    bool changed;
+    std::vector<double> after;
+  };
+  const double inf = testing::kInf<double>;
+  const double nan = testing::kNaN<double>;
+  const std::vector<Case> cases = {
+      {"empty", {}, {}, 5.0, false, {}},
+      {"zero step", {1.0, -0.0, 3.0}, {4.0, 5.0, 6.0}, 0.0, false, {1.0, 0.0, 3.0}},
+      {"first changes, later do not", {1.0, 2.0}, {1.0, 0.0}, 1.0, true, {2.0, 2.0}},
+      {"last changes", {1.0, 2.0}, {0.0, 1.0}, 0.5, true, {1.0, 2.5}},
+      {"nan in a", {nan}, {0.0}, 0.0, true, {nan}},
+      {"infinities cancel", {inf}, {-inf}, 1.0, true, {nan}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<E> a;
+    std::vector<E> b;
+    for (double x : c.a) a.push_back(static_cast<E>(x));
+    for (double x : c.b) b.push_back(static_cast<E>(x));
+    EXPECT_EQ(V::Modify(a, c.s, b), c.changed);
+    ASSERT_EQ(a.size(), c.after.size());
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      if (c.after[k] != c.after[k]) {
+        EXPECT_NE(a[k], a[k]);
+      } else {
+        EXPECT_EQ(Bits(a[k]), Bits(static_cast<E>(c.after[k])));
+      }
+    }
+  }
+}
+
+TEST(VectorArithmeticRounding, ModifyIgnoresIncrementsLostInRounding) {
+  std::vector<float> a = {1.0f, 1.0f};
+  const std::vector<float> b = {1.0f, 1.0f};
+  EXPECT_FALSE(RN::Modify(a, 1.0e-10, b));
+  EXPECT_EQ(Bits(std::span<const float>(a)), Bits(std::vector<float>{1.0f, 1.0f}));
+  // The same increment is kept in double.
+  std::vector<double> la = {1.0, 1.0};
+  EXPECT_TRUE(LRN::Modify(la, 1.0e-10, std::vector<double>{1.0, 1.0}));
+  EXPECT_EQ(la[0], 1.0 + 1.0e-10);
+}
+
+TEST(VectorArithmeticRounding, SingleMixRoundsOnceFromTheDoubleSum) {
+  // In single, 1 + 2^-30 would round to 1 and 1 + 2^-24 tie back to 1; the double sum
+  // 1 + 2^-24 + 2^-30 lies above the tie and rounds up.
+  std::vector<float> a = {1.0f};
+  const std::vector<float> b = {0x1p-24f};
+  RN::Mix(1.0 + 0x1p-30, a, 1.0, b);
+  EXPECT_EQ(a[0], 0x1.000002p+0f);
+}
+
+}  // namespace
+}  // namespace tarvex
