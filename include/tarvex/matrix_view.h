@@ -1,0 +1,60 @@
+// A non-owning, row-major view of a caller's contiguous block of M rows of N elements:
+// element (i, j) at offset i * N + j. Cheap to copy; a view of non-const elements converts to a
+// view of const ones. The shape is stored as given: the matrix operations refuse one that does
+// not fit their 32-bit indices instead of truncating it.
+#ifndef TARVEX_MATRIX_VIEW_H_
+#define TARVEX_MATRIX_VIEW_H_
+
+#include <cstddef>
+#include <span>
+#include <stdexcept>
+#include <type_traits>
+
+namespace tarvex {
+
+template <class E>
+class MatrixView {
+ public:
+  using element_type = E;
+
+  constexpr MatrixView() noexcept = default;
+
+  // `data` must hold rows * cols elements.
+  constexpr MatrixView(E* data, std::size_t rows, std::size_t cols) noexcept
+      : data_(data), rows_(rows), cols_(cols) {}
+
+  // Throws std::invalid_argument unless `data` holds exactly rows * cols elements.
+  constexpr MatrixView(std::span<E> data, std::size_t rows, std::size_t cols)
+      : data_(data.data()), rows_(rows), cols_(cols) {
+    if (cols != 0 && (rows > data.size() / cols || rows * cols != data.size())) {
+      throw std::invalid_argument("tarvex::MatrixView: span size is not rows * cols");
+    }
+    if (cols == 0 && !data.empty()) {
+      throw std::invalid_argument("tarvex::MatrixView: span size is not rows * cols");
+    }
+  }
+
+  template <class U>
+    requires std::is_same_v<const U, E>
+  constexpr MatrixView(MatrixView<U> other) noexcept  // NOLINT: const conversion is implicit
+      : data_(other.data()), rows_(other.rows()), cols_(other.cols()) {}
+
+  constexpr E* data() const noexcept { return data_; }
+  constexpr std::size_t rows() const noexcept { return rows_; }
+  // The length of every row; meaningless for a view without rows.
+  constexpr std::size_t cols() const noexcept { return cols_; }
+
+  // Row i as a vector; i < rows() is the caller's to ensure.
+  constexpr std::span<E> row(std::size_t i) const noexcept {
+    return std::span<E>(data_ + i * cols_, cols_);
+  }
+
+ private:
+  E* data_ = nullptr;
+  std::size_t rows_ = 0;
+  std::size_t cols_ = 0;
+};
+
+}  // namespace tarvex
+
+#endif  // TARVEX_MATRIX_VIEW_H_
