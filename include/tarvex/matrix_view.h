@@ -26,12 +26,9 @@ class MatrixView {
   // Throws std::invalid_argument unless `data` holds exactly rows * cols elements.
   constexpr MatrixView(std::span<E> data, std::size_t rows, std::size_t cols)
       : data_(data.data()), rows_(rows), cols_(cols) {
-    if (cols != 0 && (rows > data.size() / cols || rows * cols != data.size())) {
-      throw std::invalid_argument("tarvex::MatrixView: span size is not rows * cols");
-    }
-    if (cols == 0 && !data.empty()) {
-      throw std::invalid_argument("tarvex::MatrixView: span size is not rows * cols");
-    }
+    // Division rather than rows * cols, which could wrap.
+    const bool holds = cols == 0 ? data.empty() : data.size() % cols == 0 && data.size() / cols == rows;
+    if (!holds) throw std::invalid_argument("tarvex::MatrixView: span size is not rows * cols");
   }
 
   template <class U>
