@@ -41,30 +41,35 @@ std::vector<E> Delicate() {
           static_cast<E>(2.385)};
 }
 
-TEST(VectorConversion, SameprecisionCopiesMoveTheBits) {
-  const std::vector<float> f = Delicate<float>();
-  std::vector<float> c(f.size());
-  RN::ToReal(f, c);
-  EXPECT_EQ(Bits(c), Bits(f));
-  std::vector<float> a(f.size());
-  RN::FromReal(a, f);
-  EXPECT_EQ(Bits(a), Bits(f));
-
-  const std::vector<double> d = Delicate<double>();
-  std::vector<double> cd(d.size());
-  LRN::ToLongReal(d, cd);
-  EXPECT_EQ(Bits(cd), Bits(d));
-  std::vector<double> ad(d.size());
-  LRN::FromLongReal(ad, d);
-  EXPECT_EQ(Bits(ad), Bits(d));
-
+TYPED_TEST(VectorFill, SamePrecisionCopiesMoveTheBits) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  // The two conversions whose other vector has the instance's own precision.
+  auto to = [](std::span<const E> a, std::span<E> c) {
+    if constexpr (std::is_same_v<E, float>) {
+      V::ToReal(a, c);
+    } else {
+      V::ToLongReal(a, c);
+    }
+  };
+  auto from = [](std::span<E> a, std::span<const E> c) {
+    if constexpr (std::is_same_v<E, float>) {
+      V::FromReal(a, c);
+    } else {
+      V::FromLongReal(a, c);
+    }
+  };
+  const std::vector<E> delicate = Delicate<E>();
+  std::vector<E> c(delicate.size());
+  to(delicate, c);
+  EXPECT_EQ(Bits(c), Bits(delicate));
+  std::vector<E> a(delicate.size());
+  from(a, delicate);
+  EXPECT_EQ(Bits(a), Bits(delicate));
   // The same array as both operands stays as it was.
-  RN::ToReal(a, a);
-  RN::FromReal(a, a);
-  EXPECT_EQ(Bits(a), Bits(f));
-  LRN::ToLongReal(ad, ad);
-  LRN::FromLongReal(ad, ad);
-  EXPECT_EQ(Bits(ad), Bits(d));
+  to(a, a);
+  from(a, a);
+  EXPECT_EQ(Bits(a), Bits(delicate));
 }
 
 TEST(VectorConversion, WideningIsExactAndNarrowingRoundsOnce) {
