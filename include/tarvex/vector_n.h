@@ -6,7 +6,7 @@
 // are 32-bit: a longer span is refused with RangeFault. Elements are widened to double, every
 // product and sum is one IEEE double operation in the order documented here, and a result is
 // rounded to ElemT only when stored. Faults go to the fault hook (tarvex/fault.h) before the
-// first element is written unless stated otherwise. No operation allocates.
+// first element is written unless stated otherwise. No operation allocates but ToText.
 #ifndef TARVEX_VECTOR_N_H_
 #define TARVEX_VECTOR_N_H_
 
