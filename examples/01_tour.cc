@@ -1,5 +1,6 @@
 // A short tour: vectors live in your own containers; tarvex computes on them in place.
 #include <cstdio>
+#include <iostream>
 #include <vector>
 
 #include "tarvex/lrn.h"
@@ -29,5 +30,10 @@ int main() {
   std::printf("Sin(u, v) = %.17g\n", tarvex::LRN::Sin(u, v));
   tarvex::LRN::Decompose(u, v);
   std::printf("Decompose: across (%g, %g), along (%g, %g)\n", u[0], u[1], v[0], v[1]);
+
+  // Printing: to any writer with your own brackets and formatter, or straight into a string.
+  tarvex::StreamWriter out(std::cout);
+  tarvex::RN::Print(out, a, "[", ", ", "]\n", tarvex::FormatElement);
+  std::printf("ToText: %s\n", tarvex::LRN::ToText(u).c_str());
   return 0;
 }

@@ -20,6 +20,19 @@ constexpr E Narrow(double y) {
   return static_cast<E>(y);
 }
 
+// An element in another precision: widened exactly, or rounded as by Narrow; between equal
+// precisions a copy of the bits, NaN payloads (signalling ones too) and signed zeros included.
+template <class To, class From>
+constexpr To Convert(From e) {
+  if constexpr (std::is_same_v<To, From>) {
+    return e;
+  } else if constexpr (std::is_same_v<To, double>) {
+    return Widen(e);
+  } else {
+    return Narrow<To>(static_cast<double>(e));
+  }
+}
+
 // Inverts the sign bit and nothing else, NaN payloads included.
 template <class E>
 constexpr E Negate(E e) {

@@ -21,4 +21,21 @@ namespace tarvex::detail {
       Fail(::tarvex::FaultCode(__LINE__, ::tarvex::FaultKind::kind));     \
   } while (false)
 
+// The value of an expression that calls code outside the library (a caller's random source, an
+// in-memory writer), inside an operation that raises nothing: an exception escaping it is
+// reported as an AssertionFault from this line, except a Fault thrown by a throwing hook, which
+// passes unchanged.
+// clang-format off
+#define TARVEX_CONTAIN(...)                                                      \
+  [&]() -> auto {                                                                \
+    try {                                                                        \
+      return __VA_ARGS__;                                                        \
+    } catch (const ::tarvex::Fault&) {                                           \
+      throw;                                                                     \
+    } catch (...) {                                                              \
+      Fail(::tarvex::FaultCode(__LINE__, ::tarvex::FaultKind::AssertionFault));  \
+    }                                                                            \
+  }()
+// clang-format on
+
 #endif  // TARVEX_SRC_REPORT_FAULT_H_

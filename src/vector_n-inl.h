@@ -11,8 +11,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
+#include <string>
 
 #include "ieee.h"
+#include "print-inl.h"
 #include "report_fault.h"
 #include "tarvex/vector_n.h"
 
@@ -37,6 +40,30 @@ V LargestMagnitude(std::uint32_t n, Magnitudes magnitude) {
     if (!(m <= r)) r = m;
   }
   return r;
+}
+
+// to[k] := from[k] in To's precision, for k = 0 .. n - 1.
+template <class To, class From>
+void CopyConverted(std::uint32_t n, std::span<const From> from, std::span<To> to) {
+  for (std::uint32_t k = 0; k < n; ++k) to[k] = Convert<To>(from[k]);
+}
+
+template <class E>
+E UniformDraw(RandomSource& rnd) {
+  if constexpr (std::is_same_v<E, float>) {
+    return rnd.UniformReal();
+  } else {
+    return rnd.UniformLongReal();
+  }
+}
+
+template <class E>
+E GaussianDraw(RandomSource& rnd) {
+  if constexpr (std::is_same_v<E, float>) {
+    return rnd.GaussianReal();
+  } else {
+    return rnd.GaussianLongReal();
+  }
 }
 
 }  // namespace detail
@@ -287,6 +314,69 @@ void VectorN<Rep>::Decompose(T a, T b) {
     b[k] = detail::Narrow<ElemT>(projection);
     a[k] = detail::Narrow<ElemT>(fa - projection);
   }
+}
+
+template <class Rep>
+void VectorN<Rep>::ToReal(ConstT a, RealT c) {
+  const std::uint32_t n = Length(a.size());
+  TARVEX_CHECK(Length(c.size()) == n, AssertionFault);
+  detail::CopyConverted(n, a, c);
+}
+
+template <class Rep>
+void VectorN<Rep>::ToLongReal(ConstT a, LongRealT c) {
+  const std::uint32_t n = Length(a.size());
+  TARVEX_CHECK(Length(c.size()) == n, AssertionFault);
+  detail::CopyConverted(n, a, c);
+}
+
+template <class Rep>
+void VectorN<Rep>::FromReal(T a, ConstRealT c) {
+  const std::uint32_t n = Length(a.size());
+  TARVEX_CHECK(Length(c.size()) == n, AssertionFault);
+  detail::CopyConverted(n, c, a);
+}
+
+template <class Rep>
+void VectorN<Rep>::FromLongReal(T a, ConstLongRealT c) {
+  const std::uint32_t n = Length(a.size());
+  TARVEX_CHECK(Length(c.size()) == n, AssertionFault);
+  detail::CopyConverted(n, c, a);
+}
+
+template <class Rep>
+void VectorN<Rep>::URandom(T a, RandomSource& rnd, double min, double max) {
+  const std::uint32_t n = Length(a.size());
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const double u = detail::Widen(TARVEX_CONTAIN(detail::UniformDraw<ElemT>(rnd)));
+    const double range = max - min;
+    a[k] = detail::Narrow<ElemT>(range * u + min);
+  }
+}
+
+template <class Rep>
+void VectorN<Rep>::NRandom(T a, RandomSource& rnd, double avg, double dev) {
+  const std::uint32_t n = Length(a.size());
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const double g = detail::Widen(TARVEX_CONTAIN(detail::GaussianDraw<ElemT>(rnd)));
+    a[k] = detail::Narrow<ElemT>(g * dev + avg);
+  }
+}
+
+template <class Rep>
+void VectorN<Rep>::Print(Writer& wr, ConstT a, std::string_view lp, std::string_view sep,
+                         std::string_view rp, FormatProc fmt) {
+  const std::uint32_t n = Length(a.size());
+  detail::PrintVector(wr, a.first(n), lp, sep, rp, fmt);
+}
+
+template <class Rep>
+std::string VectorN<Rep>::ToText(ConstT m) {
+  // Faults of our own are reported before the containment, so they are not reported twice.
+  Length(m.size());
+  return TARVEX_CONTAIN(detail::PrintToText([&](Writer& wr) {
+    Print(wr, m, "(", " ", ")", static_cast<std::string (*)(ElemT)>(&FormatElement));
+  }));
 }
 
 }  // namespace tarvex

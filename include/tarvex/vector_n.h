@@ -6,17 +6,22 @@
 // are 32-bit: a longer span is refused with RangeFault. Elements are widened to double, every
 // product and sum is one IEEE double operation in the order documented here, and a result is
 // rounded to ElemT only when stored. Faults go to the fault hook (tarvex/fault.h) before the
-// first element is written unless stated otherwise. No operation allocates.
+// first element is written unless stated otherwise. No operation allocates but ToText.
 #ifndef TARVEX_VECTOR_N_H_
 #define TARVEX_VECTOR_N_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "tarvex/export.h"
 #include "tarvex/fault.h"
+#include "tarvex/format.h"
+#include "tarvex/random.h"
+#include "tarvex/writer.h"
 
 namespace tarvex {
 
@@ -33,6 +38,8 @@ class TARVEX_API VectorN {
   using LongRealT = std::span<double>;
   using ConstRealT = std::span<const float>;
   using ConstLongRealT = std::span<const double>;
+  // Shared with the matrix instance of the same precision.
+  using FormatProc = ::tarvex::FormatProc<ElemT>;
 
   // Names this instance in its fault reports.
   static const ModuleId kModule;
@@ -90,6 +97,35 @@ class TARVEX_API VectorN {
   // b := the projection of a onto b; a := what is left of a. Unchanged when b's squares sum to
   // zero; b := +0.0 when a and b are orthogonal. AssertionFault on unequal lengths.
   static void Decompose(T a, T b);
+
+  // c[k] := a[k] as float: a copy of the bits in RN, rounded in LRN. AssertionFault unless c has
+  // a's length, nothing written.
+  static void ToReal(ConstT a, RealT c);
+  // c[k] := a[k] as double: widened exactly in RN, a copy of the bits in LRN. AssertionFault
+  // unless c has a's length, nothing written.
+  static void ToLongReal(ConstT a, LongRealT c);
+  // a[k] := c[k]: a copy of the bits in RN, widened exactly in LRN. AssertionFault unless c has
+  // a's length, nothing written.
+  static void FromReal(T a, ConstRealT c);
+  // a[k] := c[k]: rounded in RN, a copy of the bits in LRN. AssertionFault unless c has a's
+  // length, nothing written.
+  static void FromLongReal(T a, ConstLongRealT c);
+  // For k in increasing order: one uniform draw u of ElemT from rnd, then
+  // a[k] := (max - min) * u + min in double, rounded. Exactly Dim(a) draws; any min, max.
+  // An exception from a draw is reported as AssertionFault; elements stored before it stay.
+  static void URandom(T a, RandomSource& rnd, double min, double max);
+  // For k in increasing order: one Gaussian draw g of ElemT from rnd, then
+  // a[k] := g * dev + avg in double, rounded. Exactly Dim(a) draws; any avg, dev.
+  // An exception from a draw is reported as AssertionFault; elements stored before it stay.
+  static void NRandom(T a, RandomSource& rnd, double avg, double dev);
+  // Writes lp, fmt(a[0]), sep, fmt(a[1]), ..., sep, fmt(a[N - 1]), rp to wr, each one PutText
+  // call; fmt is called for each element just before its text is written. Raises what the
+  // writer raises (WriterFailure, ThreadAlerted), unchanged; nothing is written after it.
+  static void Print(Writer& wr, ConstT a, std::string_view lp, std::string_view sep,
+                    std::string_view rp, FormatProc fmt);
+  // "(" + FormatElement of each element, separated by " ", + ")". Raises nothing: an exception
+  // from the in-memory writer or the formatter (std::bad_alloc) is reported as AssertionFault.
+  static std::string ToText(ConstT m);
 
  private:
   [[noreturn]] TARVEX_HIDDEN static void Fail(std::uint32_t code);

@@ -1,0 +1,283 @@
+// Conversions between precisions and the random fills of the vector instances.
+#include <bit>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "tarvex/lrn.h"
+#include "tarvex/random.h"
+#include "tarvex/rn.h"
+#include "test_support.h"
+
+namespace tarvex {
+namespace {
+
+using testing::Bits;
+using testing::Elements;
+using testing::Faults;
+
+template <class V>
+class VectorFill : public ::testing::Test {};
+
+using Instances = ::testing::Types<RN, LRN>;
+TYPED_TEST_SUITE(VectorFill, Instances, testing::InstanceName);
+
+// Values whose bits a copy must keep and arithmetic would not: signed zeros, infinities, NaN
+// payloads of both signs, a signalling NaN, a subnormal.
+template <class E>
+std::vector<E> Delicate() {
+  using B = testing::BitsOf<E>;
+  const B quiet_bit = std::bit_cast<B>(testing::kNaN<E>) & ~(std::bit_cast<B>(testing::kInf<E>));
+  const E signalling = std::bit_cast<E>(static_cast<B>(std::bit_cast<B>(testing::kInf<E>) | 1u));
+  EXPECT_EQ(std::bit_cast<B>(signalling) & quiet_bit, B{0});
+  return {E{0},
+          -E{0},
+          testing::kInf<E>,
+          -testing::kInf<E>,
+          testing::PayloadNaN<E>(),
+          testing::PayloadNaN<E>(true),
+          signalling,
+          std::numeric_limits<E>::denorm_min(),
+          static_cast<E>(2.385)};
+}
+
+TYPED_TEST(VectorFill, SamePrecisionCopiesMoveTheBits) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  // The two conversions whose other vector has the instance's own precision.
+  auto to = [](std::span<const E> a, std::span<E> c) {
+    if constexpr (std::is_same_v<E, float>) {
+      V::ToReal(a, c);
+    } else {
+      V::ToLongReal(a, c);
+    }
+  };
+  auto from = [](std::span<E> a, std::span<const E> c) {
+    if constexpr (std::is_same_v<E, float>) {
+      V::FromReal(a, c);
+    } else {
+      V::FromLongReal(a, c);
+    }
+  };
+  const std::vector<E> delicate = Delicate<E>();
+  std::vector<E> c(delicate.size());
+  to(delicate, c);
+  EXPECT_EQ(Bits(c), Bits(delicate));
+  std::vector<E> a(delicate.size());
+  from(a, delicate);
+  EXPECT_EQ(Bits(a), Bits(delicate));
+  // The same array as both operands stays as it was.
+  to(a, a);
+  from(a, a);
+  EXPECT_EQ(Bits(a), Bits(delicate));
+}
+
+TEST(VectorConversion, WideningIsExactAndNarrowingRoundsOnce) {
+  const std::vector<float> f = {0.1f, -0.0f, std::numeric_limits<float>::denorm_min(),
+                                -testing::kInf<float>, 16777217.0f};
+  std::vector<double> wide(f.size());
+  RN::ToLongReal(f, wide);
+  std::vector<float> back(f.size());
+  RN::FromLongReal(back, wide);
+  EXPECT_EQ(Bits(back), Bits(f));
+  EXPECT_EQ(wide[0], 0.100000001490116119384765625);
+
+  std::vector<double> a(f.size());
+  LRN::FromReal(a, f);
+  EXPECT_EQ(Bits(a), Bits(wide));
+
+  const std::vector<double> d = {0.1, 1.0e300, -1.0e300, 1.0e-50, -1.0e-50, 1.0 + 0x1p-30};
+  std::vector<float> narrow(d.size());
+  LRN::ToReal(d, narrow);
+  EXPECT_EQ(Bits(narrow), Bits(std::vector<float>{0.1f, testing::kInf<float>, -testing::kInf<float>,
+                                                  0.0f, -0.0f, 1.0f}));
+  std::vector<float> rounded(d.size());
+  RN::FromLongReal(rounded, d);
+  EXPECT_EQ(Bits(rounded), Bits(narrow));
+
+  // ToReal then FromReal leaves a holding its values rounded to single.
+  std::vector<double> trip = d;
+  LRN::ToReal(trip, narrow);
+  LRN::FromReal(trip, narrow);
+  for (std::size_t k = 0; k < d.size(); ++k) {
+    EXPECT_EQ(Bits(trip[k]), Bits(static_cast<double>(static_cast<float>(d[k]))));
+  }
+
+  // NaNs keep their sign through a change of precision.
+  std::vector<double> nan = {testing::PayloadNaN<double>(true)};
+  std::vector<float> nan_single(1);
+  LRN::ToReal(nan, nan_single);
+  EXPECT_TRUE(std::isnan(nan_single[0]) && std::signbit(nan_single[0]));
+}
+
+TYPED_TEST(VectorFill, ConversionLengthMismatchFaultsWithNothingWritten) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  auto a = Elements<E>({1.5, 2.5, 3.5});
+  std::vector<float> f = {9.0f, 9.0f};
+  std::vector<double> d = {9.0, 9.0};
+  const auto a_before = Bits(a);
+  EXPECT_TRUE(Faults([&] { V::ToReal(a, f); }, FaultKind::AssertionFault, V::kModule));
+  EXPECT_TRUE(Faults([&] { V::ToLongReal(a, d); }, FaultKind::AssertionFault, V::kModule));
+  EXPECT_TRUE(Faults([&] { V::FromReal(a, f); }, FaultKind::AssertionFault, V::kModule));
+  EXPECT_TRUE(Faults([&] { V::FromLongReal(a, d); }, FaultKind::AssertionFault, V::kModule));
+  EXPECT_EQ(Bits(a), a_before);
+  EXPECT_EQ(f, (std::vector<float>{9.0f, 9.0f}));
+  EXPECT_EQ(d, (std::vector<double>{9.0, 9.0}));
+
+  std::vector<E> empty;
+  V::ToReal(empty, std::span<float>());
+  V::FromLongReal(empty, std::span<const double>());
+}
+
+// Returns scripted values and logs which draw was called; `fail_at` (from 1) throws instead.
+class ScriptedSource final : public RandomSource {
+ public:
+  explicit ScriptedSource(std::vector<double> values, int fail_at = 0)
+      : values_(std::move(values)), fail_at_(fail_at) {}
+
+  float UniformReal() override { return static_cast<float>(Next('u')); }
+  double UniformLongReal() override { return Next('U'); }
+  float GaussianReal() override { return static_cast<float>(Next('g')); }
+  double GaussianLongReal() override { return Next('G'); }
+
+  const std::string& calls() const { return calls_; }
+
+ private:
+  double Next(char draw) {
+    calls_.push_back(draw);
+    if (static_cast<int>(calls_.size()) == fail_at_) throw std::runtime_error("source broke");
+    return values_.at(calls_.size() - 1);
+  }
+
+  std::vector<double> values_;
+  int fail_at_;
+  std::string calls_;
+};
+
+template <class E>
+std::string Draws(char single, char dbl, std::size_t n) {
+  return std::string(n, std::is_same_v<E, float> ? single : dbl);
+}
+
+TYPED_TEST(VectorFill, URandomMakesOneDrawPerElementAndScalesInOrder) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  // Draws are values of E; in RN each is widened before the arithmetic.
+  const std::vector<double> draws = {0.0, 1.0, 1.0 / 3.0, 0.9};
+  struct Case {
+    double min, max;
+  } const cases[] = {{0.1, 0.7}, {0.7, 0.1}, {-0.3, 0.1}, {2.385, 2.385}, {-1e300, 1e300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.min << " .. " << c.max);
+    ScriptedSource rnd(draws);
+    std::vector<E> a(draws.size(), E{7});
+    V::URandom(a, rnd, c.min, c.max);
+    EXPECT_EQ(rnd.calls(), Draws<E>('u', 'U', draws.size()));
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      const double u = static_cast<double>(static_cast<E>(draws[k]));
+      const double range = c.max - c.min;
+      const double product = range * u;
+      EXPECT_EQ(Bits(a[k]), Bits(static_cast<E>(product + c.min))) << k;
+    }
+    EXPECT_EQ(Bits(a[0]), Bits(static_cast<E>(c.min)));
+  }
+  // A draw of 1 gives (max - min) + min, which is not always max.
+  ScriptedSource one({1.0});
+  std::vector<double> b(1);
+  LRN::URandom(b, one, 0.7, 0.1);
+  EXPECT_EQ(b[0], 0.09999999999999998);
+}
+
+TYPED_TEST(VectorFill, NRandomScalesByDeviationThenShiftsByAverage) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  const std::vector<double> draws = {-1.5, 0.1, 2.385, 0.0};
+  struct Case {
+    double avg, dev;
+  } const cases[] = {{0.1, 0.3}, {-2.0, 0.0}, {1e10, -3.0}, {0.0, 1e40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.avg << ", " << c.dev);
+    ScriptedSource rnd(draws);
+    std::vector<E> a(draws.size());
+    V::NRandom(a, rnd, c.avg, c.dev);
+    EXPECT_EQ(rnd.calls(), Draws<E>('g', 'G', draws.size()));
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      const double g = static_cast<double>(static_cast<E>(draws[k]));
+      const double product = g * c.dev;
+      EXPECT_EQ(Bits(a[k]), Bits(static_cast<E>(product + c.avg))) << k;
+    }
+  }
+}
+
+TYPED_TEST(VectorFill, EmptyVectorDrawsNothing) {
+  using V = TypeParam;
+  ScriptedSource rnd({});
+  std::vector<typename V::ElemT> empty;
+  V::URandom(empty, rnd, 0.0, 1.0);
+  V::NRandom(empty, rnd, 0.0, 1.0);
+  EXPECT_EQ(rnd.calls(), "");
+}
+
+TYPED_TEST(VectorFill, AThrowingDrawIsReportedWithEarlierElementsStored) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  for (bool uniform : {true, false}) {
+    ScriptedSource rnd({0.5, 0.25, 0.125, 0.0}, 3);
+    auto a = Elements<E>({9.0, 9.0, 9.0, 9.0});
+    EXPECT_TRUE(
+        Faults([&] { uniform ? V::URandom(a, rnd, 0.0, 2.0) : V::NRandom(a, rnd, 0.0, 2.0); },
+               FaultKind::AssertionFault, V::kModule));
+    EXPECT_EQ(rnd.calls().size(), 3u);
+    EXPECT_EQ(Bits(a), Bits(Elements<E>({1.0, 0.5, 9.0, 9.0})));
+  }
+}
+
+// A source whose draw faults inside the library: that fault reaches the caller as it is.
+class FaultingSource final : public RandomSource {
+ public:
+  float UniformReal() override { return Fault(); }
+  double UniformLongReal() override { return Fault(); }
+  float GaussianReal() override { return Fault(); }
+  double GaussianLongReal() override { return Fault(); }
+
+ private:
+  static float Fault() { return static_cast<float>(RN::Get(std::vector<float>{}, 0)); }
+};
+
+TYPED_TEST(VectorFill, AFaultInsideADrawPassesUnchanged) {
+  using V = TypeParam;
+  FaultingSource rnd;
+  std::vector<typename V::ElemT> a(2);
+  EXPECT_TRUE(
+      Faults([&] { V::URandom(a, rnd, 0.0, 1.0); }, FaultKind::SubscriptFault, RN::kModule));
+  EXPECT_TRUE(
+      Faults([&] { V::NRandom(a, rnd, 0.0, 1.0); }, FaultKind::SubscriptFault, RN::kModule));
+}
+
+TYPED_TEST(VectorFill, SeededFillsRepeatAndHaveTheRequestedSpread) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  std::vector<E> a(20000);
+  std::vector<E> b(a.size());
+  SeededRandom first(3);
+  SeededRandom second(3);
+  V::URandom(a, first, -2.0, 6.0);
+  V::URandom(b, second, -2.0, 6.0);
+  EXPECT_EQ(Bits(a), Bits(b));
+  for (E e : a) ASSERT_TRUE(e >= E{-2} && e <= E{6}) << e;
+
+  V::NRandom(a, first, 10.0, 0.5);
+  double sum = 0.0;
+  double squares = 0.0;
+  for (E e : a) {
+    sum += static_cast<double>(e);
+    squares += static_cast<double>(e) * static_cast<double>(e);
+  }
+  const double mean = sum / static_cast<double>(a.size());
+  EXPECT_NEAR(mean, 10.0, 0.02);
+  EXPECT_NEAR(std::sqrt(squares / static_cast<double>(a.size()) - mean * mean), 0.5, 0.02);
+}
+
+}  // namespace
+}  // namespace tarvex
