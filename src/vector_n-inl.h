@@ -14,6 +14,7 @@
 
 #include "ieee.h"
 #include "report_fault.h"
+#include "tarvex/gauss_elim.h"
 #include "tarvex/vector_n.h"
 
 namespace tarvex {
@@ -186,8 +187,8 @@ template <class Rep>
 double VectorN<Rep>::LInfNorm(ConstT a) {
   const std::uint32_t n = Length(a.size());
   // Magnitudes of ElemT compare exactly as their widened values would.
-  return detail::Widen(detail::LargestMagnitude<ElemT>(
-      n, [a](std::uint32_t k) { return detail::Magnitude(a[k]); }));
+  return detail::Widen(
+      detail::LargestMagnitude<ElemT>(n, [a](std::uint32_t k) { return detail::Magnitude(a[k]); }));
 }
 
 template <class Rep>
@@ -210,9 +211,8 @@ template <class Rep>
 double VectorN<Rep>::Dot(ConstT a, ConstT b) {
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
-  return detail::Sum(n, [a, b](std::uint32_t k) {
-    return detail::Widen(a[k]) * detail::Widen(b[k]);
-  });
+  return detail::Sum(n,
+                     [a, b](std::uint32_t k) { return detail::Widen(a[k]) * detail::Widen(b[k]); });
 }
 
 template <class Rep>
@@ -287,6 +287,11 @@ void VectorN<Rep>::Decompose(T a, T b) {
     b[k] = detail::Narrow<ElemT>(projection);
     a[k] = detail::Narrow<ElemT>(fa - projection);
   }
+}
+
+template <class Rep>
+void VectorN<Rep>::Triangularize(MatrixView<ElemT> m, bool total) {
+  GaussElim<ElemT>::Triangularize(m, total);
 }
 
 }  // namespace tarvex
