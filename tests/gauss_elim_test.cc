@@ -299,7 +299,7 @@ long double Determinant(const std::vector<long double>& a, std::size_t n) {
   return det;
 }
 
-// |diagonal product - det| <= 32 n eps(E) * (product of the row norms), which bounds |det|
+// |diagonal product - det| <= 4 n eps(E) * (product of the row norms), which bounds |det|
 // (Hadamard), so the tolerance is relative to the size of the input, not to a determinant that
 // cancellation may have made small.
 TYPED_TEST(GaussElimTest, DiagonalProductIsTheDeterminant) {
@@ -322,7 +322,7 @@ TYPED_TEST(GaussElimTest, DiagonalProductIsTheDeterminant) {
     long double product = 1.0L;
     for (std::size_t i = 0; i < n; ++i) product *= static_cast<long double>(m(i, i));
     const long double tolerance =
-        32.0L * static_cast<long double>(n) * std::numeric_limits<E>::epsilon() * hadamard;
+        4.0L * static_cast<long double>(n) * std::numeric_limits<E>::epsilon() * hadamard;
     ASSERT_LE(std::fabs(product - det), tolerance)
         << "trial " << trial << ": " << static_cast<double>(product) << " vs "
         << static_cast<double>(det);

@@ -34,8 +34,7 @@ TYPED_TEST(MatrixBasics, ShapeQueries) {
   EXPECT_EQ(M::NCols(TestMatrix<E>(2, 3)), 3u);
   EXPECT_EQ(M::NCols(TestMatrix<E>(3, 0)), 0u);
   EXPECT_EQ(M::NRows(TestMatrix<E>(0, 4)), 0u);
-  EXPECT_TRUE(Faults([] { M::NCols(TestMatrix<E>(0, 4)); }, FaultKind::SubscriptFault,
-                     M::kModule));
+  EXPECT_TRUE(Faults([] { M::NCols(TestMatrix<E>(0, 4)); }, FaultKind::SubscriptFault, M::kModule));
 }
 
 // Every operation but NRows takes N from row 0 first; Get and Set fail their index test instead.
@@ -143,8 +142,11 @@ TYPED_TEST(MatrixBasics, DiagonalOfEveryShape) {
   EXPECT_EQ(wide.bits(), (TestMatrix<E>{{-0.0, 0, 0}, {0, 7, 0}}).bits());
 
   const auto before = wide.bits();
-  EXPECT_TRUE(Faults([&] { M::Diagonal(wide, std::vector<double>{1.0, 2.0, 3.0}); },
-                     FaultKind::AssertionFault, M::kModule));
+  EXPECT_TRUE(Faults(
+      [&] {
+        M::Diagonal(wide, std::vector<double>{1.0, 2.0, 3.0});
+      },
+      FaultKind::AssertionFault, M::kModule));
   EXPECT_TRUE(Faults([&] { M::Diagonal(wide, std::vector<double>{1.0}); },
                      FaultKind::AssertionFault, M::kModule));
   EXPECT_EQ(wide.bits(), before);
