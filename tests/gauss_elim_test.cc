@@ -253,30 +253,26 @@ std::vector<std::size_t> LeadingColumns(TestMatrix<E>& m) {
   return leading;
 }
 
-TYPED_TEST(GaussElimTest, WithoutTotalEverythingBelowTheDiagonalIsZero) {
+// total false: zeros below the diagonal; total true: row-echelon form.
+TYPED_TEST(GaussElimTest, ZeroPatternOfRandomMatrices) {
   using E = typename TestFixture::E;
   RandomMatrices<E> random;
   for (int trial = 0; trial < 300; ++trial) {
-    TestMatrix<E> m = random.Next(1 + trial % 6, 1 + trial / 6 % 6);
-    TestFixture::G::Triangularize(m, false);
-    for (std::size_t i = 0; i < m.rows(); ++i) {
-      for (std::size_t j = 0; j < i && j < m.cols(); ++j) {
-        ASSERT_EQ(m(i, j), E{0}) << "trial " << trial << " at (" << i << ", " << j << ")";
+    const TestMatrix<E> input = random.Next(1 + trial % 6, 1 + trial / 6 % 6);
+    TestMatrix<E> triangular = input;
+    TestFixture::G::Triangularize(triangular, false);
+    for (std::size_t i = 0; i < input.rows(); ++i) {
+      for (std::size_t j = 0; j < i && j < input.cols(); ++j) {
+        ASSERT_EQ(triangular(i, j), E{0}) << "trial " << trial << " at (" << i << ", " << j << ")";
       }
     }
-  }
-}
 
-TYPED_TEST(GaussElimTest, WithTotalTheResultIsInRowEchelonForm) {
-  using E = typename TestFixture::E;
-  RandomMatrices<E> random;
-  for (int trial = 0; trial < 300; ++trial) {
-    TestMatrix<E> m = random.Next(1 + trial % 6, 1 + trial / 6 % 6);
-    TestFixture::G::Triangularize(m, true);
-    const std::vector<std::size_t> leading = LeadingColumns(m);
+    TestMatrix<E> echelon = input;
+    TestFixture::G::Triangularize(echelon, true);
+    const std::vector<std::size_t> leading = LeadingColumns(echelon);
     for (std::size_t i = 1; i < leading.size(); ++i) {
       // Strictly to the right of the row above, unless both rows are zero.
-      const bool zero_rows = leading[i] == m.cols() && leading[i - 1] == m.cols();
+      const bool zero_rows = leading[i] == input.cols() && leading[i - 1] == input.cols();
       ASSERT_TRUE(zero_rows || leading[i] > leading[i - 1]) << "trial " << trial << " row " << i;
     }
   }

@@ -25,6 +25,14 @@ class MatrixBasics : public ::testing::Test {
 };
 
 using Instances = ::testing::Types<RMxN, LRMxN>;
+
+void ExpectEachFaults(const std::vector<std::function<void()>>& calls, FaultKind kind,
+                      const ModuleId& module) {
+  for (std::size_t call = 0; call < calls.size(); ++call) {
+    EXPECT_TRUE(Faults(calls[call], kind, module)) << "call " << call;
+  }
+}
+
 TYPED_TEST_SUITE(MatrixBasics, Instances, testing::InstanceName);
 
 TYPED_TEST(MatrixBasics, ShapeQueries) {
@@ -60,9 +68,7 @@ TYPED_TEST(MatrixBasics, MatrixWithoutRowsFaultsBeforeAnyWrite) {
       [&] { M::FromReal(m, real); },
       [&] { M::FromLongReal(m, long_real); },
   };
-  for (std::size_t call = 0; call < calls.size(); ++call) {
-    EXPECT_TRUE(Faults(calls[call], FaultKind::SubscriptFault, M::kModule)) << "call " << call;
-  }
+  ExpectEachFaults(calls, FaultKind::SubscriptFault, M::kModule);
   EXPECT_EQ(Bits(vec), Bits(std::vector<E>(2, this->kUntouched)));
 }
 
@@ -86,9 +92,7 @@ TYPED_TEST(MatrixBasics, ShapesBeyond32BitsAreRangeFaults) {
       [&] { M::Mul(MatrixView<E>(storage.data(), 1, 1), tall, wide); },
       [&] { M::FromReal(tall, MatrixView<const float>()); },
   };
-  for (std::size_t call = 0; call < calls.size(); ++call) {
-    EXPECT_TRUE(Faults(calls[call], FaultKind::RangeFault, M::kModule)) << "call " << call;
-  }
+  ExpectEachFaults(calls, FaultKind::RangeFault, M::kModule);
   EXPECT_EQ(Bits(storage), Bits(std::vector<E>(4, this->kUntouched)));
 }
 
@@ -278,9 +282,8 @@ TYPED_TEST(MatrixBasics, ConversionShapeMismatchFaultsBeforeAnyWrite) {
         [&] { M::FromReal(m, real); },
         [&] { M::FromLongReal(m, long_real); },
     };
-    for (const auto& call : calls) {
-      EXPECT_TRUE(Faults(call, FaultKind::AssertionFault, M::kModule)) << rows << "x" << cols;
-    }
+    SCOPED_TRACE(::testing::Message() << "c is " << rows << " x " << cols);
+    ExpectEachFaults(calls, FaultKind::AssertionFault, M::kModule);
     EXPECT_EQ(real.bits(), Bits(std::vector<float>(rows * cols, -7.5f)));
     EXPECT_EQ(long_real.bits(), Bits(std::vector<double>(rows * cols, -7.5)));
   }
