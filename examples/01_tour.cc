@@ -3,6 +3,7 @@
 #include <iostream>
 #include <vector>
 
+#include "tarvex/lrmxn.h"
 #include "tarvex/lrn.h"
 #include "tarvex/rn.h"
 
@@ -35,5 +36,18 @@ int main() {
   tarvex::StreamWriter out(std::cout);
   tarvex::RN::Print(out, a, "[", ", ", "]\n", tarvex::FormatElement);
   std::printf("ToText: %s\n", tarvex::LRN::ToText(u).c_str());
+
+  // Matrices are row-major views of your own storage: here 2 x 2 over a std::vector.
+  std::vector<double> m_storage = {1.0, 2.0, 3.0, 4.0};
+  std::vector<double> r_storage(4);
+  const tarvex::MatrixView m(m_storage, 2, 2);
+  const tarvex::MatrixView r(r_storage, 2, 2);
+  tarvex::LRMxN::Mul(m, m, r);  // r := m m
+  std::printf("m m = ((%g, %g), (%g, %g))\n", r_storage[0], r_storage[1], r_storage[2],
+              r_storage[3]);
+  // In place: upper triangular, and the product of the diagonal is det(m m) = 4.
+  tarvex::LRMxN::Triangularize(r, false);
+  std::printf("triangularized: ((%g, %g), (%g, %.17g)), det %.17g\n", r_storage[0], r_storage[1],
+              r_storage[2], r_storage[3], r_storage[0] * r_storage[3]);
   return 0;
 }

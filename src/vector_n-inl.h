@@ -17,6 +17,7 @@
 #include "ieee.h"
 #include "print-inl.h"
 #include "report_fault.h"
+#include "tarvex/gauss_elim.h"
 #include "tarvex/vector_n.h"
 
 namespace tarvex {
@@ -314,6 +315,11 @@ void VectorN<Rep>::Decompose(T a, T b) {
     b[k] = detail::Narrow<ElemT>(projection);
     a[k] = detail::Narrow<ElemT>(fa - projection);
   }
+}
+
+template <class Rep>
+void VectorN<Rep>::Triangularize(MatrixView<ElemT> m, bool total) {
+  GaussElim<ElemT>::Triangularize(m, total);
 }
 
 template <class Rep>

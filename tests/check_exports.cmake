@@ -13,7 +13,7 @@ foreach(line IN LISTS lines)
   endif()
   string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" symbol "${line}")
   if(symbol MATCHES "^(typeinfo for |typeinfo name for |vtable for )?tarvex::"
-     AND NOT symbol MATCHES "tarvex::detail::|::Fail\\(|::Length\\(")
+     AND NOT symbol MATCHES "tarvex::detail::|::Fail\\(|::Length\\(|::Cols\\(|::CheckSameShape\\(")
     math(EXPR count "${count} + 1")
   elseif(NOT symbol MATCHES "^TARVEX_[0-9A-Z_.]+$")
     message(SEND_ERROR "not part of the API: ${symbol}")

@@ -1,11 +1,15 @@
 // A non-owning, row-major view of a caller's contiguous block of M rows of N elements:
-// element (i, j) at offset i * N + j. Cheap to copy; a view of non-const elements converts to a
-// view of const ones. The shape is stored as given: the matrix operations refuse one that does
-// not fit their 32-bit indices instead of truncating it.
+// element (i, j) at offset i * N + j, computed in std::size_t. Cheap to copy; a view of non-const
+// elements converts to a view of const ones. The shape is stored as given: the matrix operations
+// refuse one that does not fit their 32-bit indices (RangeFault) instead of truncating it.
+//
+// Any contiguous storage serves: `MatrixView m(vec, rows, cols)` over a std::vector, or a pointer
+// into memory shared with another library (a row-major Eigen::Map, a C-ordered numpy buffer).
 #ifndef TARVEX_MATRIX_VIEW_H_
 #define TARVEX_MATRIX_VIEW_H_
 
 #include <cstddef>
+#include <ranges>
 #include <span>
 #include <stdexcept>
 #include <type_traits>
@@ -27,12 +31,13 @@ class MatrixView {
   constexpr MatrixView(std::span<E> data, std::size_t rows, std::size_t cols)
       : data_(data.data()), rows_(rows), cols_(cols) {
     // Division rather than rows * cols, which could wrap.
-    const bool holds = cols == 0 ? data.empty() : data.size() % cols == 0 && data.size() / cols == rows;
+    const bool holds =
+        cols == 0 ? data.empty() : data.size() % cols == 0 && data.size() / cols == rows;
     if (!holds) throw std::invalid_argument("tarvex::MatrixView: span size is not rows * cols");
   }
 
   template <class U>
-    requires std::is_same_v<const U, E>
+  requires std::is_same_v<const U, E>
   constexpr MatrixView(MatrixView<U> other) noexcept  // NOLINT: const conversion is implicit
       : data_(other.data()), rows_(other.rows()), cols_(other.cols()) {}
 
@@ -51,6 +56,11 @@ class MatrixView {
   std::size_t rows_ = 0;
   std::size_t cols_ = 0;
 };
+
+// MatrixView(vec, rows, cols) takes its element type, const included, from the storage.
+template <std::ranges::contiguous_range R>
+MatrixView(R&&, std::size_t, std::size_t)
+    -> MatrixView<std::remove_reference_t<std::ranges::range_reference_t<R>>>;
 
 }  // namespace tarvex
 

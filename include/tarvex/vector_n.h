@@ -20,6 +20,7 @@
 #include "tarvex/export.h"
 #include "tarvex/fault.h"
 #include "tarvex/format.h"
+#include "tarvex/matrix_view.h"
 #include "tarvex/random.h"
 #include "tarvex/writer.h"
 
@@ -97,6 +98,10 @@ class TARVEX_API VectorN {
   // b := the projection of a onto b; a := what is left of a. Unchanged when b's squares sum to
   // zero; b := +0.0 when a and b are orthogonal. AssertionFault on unequal lengths.
   static void Decompose(T a, T b);
+
+  // Gaussian elimination of a matrix of ElemT in place: GaussElim<ElemT>::Triangularize, whose
+  // instance reports the faults (tarvex/gauss_elim.h).
+  static void Triangularize(MatrixView<ElemT> m, bool total);
 
   // c[k] := a[k] as float: a copy of the bits in RN, rounded in LRN. AssertionFault unless c has
   // a's length, nothing written.

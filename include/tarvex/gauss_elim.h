@@ -1,0 +1,42 @@
+// The elimination family: the reduction of a matrix in place to upper-triangular or row-echelon
+// form, written once over the element type. GaussElimReal and GaussElimLongReal are its two
+// instances; the vector and matrix instances offer the same operation as their Triangularize.
+#ifndef TARVEX_GAUSS_ELIM_H_
+#define TARVEX_GAUSS_ELIM_H_
+
+#include <cstdint>
+#include <type_traits>
+
+#include "tarvex/export.h"
+#include "tarvex/fault.h"
+#include "tarvex/matrix_view.h"
+
+namespace tarvex {
+
+template <class E>
+class TARVEX_API GaussElim {
+ public:
+  using ElemT = E;
+  using T = MatrixView<ElemT>;
+  static_assert(std::is_same_v<ElemT, float> || std::is_same_v<ElemT, double>);
+
+  // Names this instance in its fault reports, also when called through a Triangularize of the
+  // vector or matrix instances.
+  static const ModuleId kModule;
+
+  // Gaussian elimination with signed row exchanges, in place. For each pivot position (i, j),
+  // each row k below is exchanged with row i when |m[k][j]| is not <= |m[i][j]| (a NaN on
+  // either side exchanges), the row moving down negated; then, unless m[k][j] == 0, row k loses
+  // s = m[k][j] / m[i][j] (a double, never rounded) times row i and m[k][j] := +0.0. The pivot
+  // row advances unless `total` and the pivot is zero: total false gives zeros below the
+  // diagonal, total true row-echelon form. The product of the diagonal keeps the determinant.
+  // SubscriptFault for a matrix without rows. Does not allocate.
+  static void Triangularize(T m, bool total);
+
+ private:
+  [[noreturn]] TARVEX_HIDDEN static void Fail(std::uint32_t code);
+};
+
+}  // namespace tarvex
+
+#endif  // TARVEX_GAUSS_ELIM_H_

@@ -1,0 +1,18 @@
+// GaussElimReal: Gaussian elimination of matrices of float elements, compiled into the library.
+#ifndef TARVEX_GAUSS_ELIM_REAL_H_
+#define TARVEX_GAUSS_ELIM_REAL_H_
+
+#include "tarvex/gauss_elim.h"
+
+namespace tarvex {
+
+using GaussElimReal = GaussElim<float>;
+
+template <>
+const ModuleId GaussElim<float>::kModule;
+
+extern template class GaussElim<float>;
+
+}  // namespace tarvex
+
+#endif  // TARVEX_GAUSS_ELIM_REAL_H_

@@ -1,0 +1,19 @@
+// LRMxN: the matrix family over double elements, compiled into the library.
+#ifndef TARVEX_LRMXN_H_
+#define TARVEX_LRMXN_H_
+
+#include "tarvex/lrmxn_rep.h"
+#include "tarvex/matrix_n.h"
+
+namespace tarvex {
+
+using LRMxN = MatrixN<LRMxNRep>;
+
+template <>
+const ModuleId MatrixN<LRMxNRep>::kModule;
+
+extern template class MatrixN<LRMxNRep>;
+
+}  // namespace tarvex
+
+#endif  // TARVEX_LRMXN_H_

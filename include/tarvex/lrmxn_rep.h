@@ -1,0 +1,18 @@
+// The representation of LRMxN: matrices of double, seen through MatrixView. Exported so that the
+// instances it names keep default visibility.
+#ifndef TARVEX_LRMXN_REP_H_
+#define TARVEX_LRMXN_REP_H_
+
+#include "tarvex/export.h"
+#include "tarvex/matrix_view.h"
+
+namespace tarvex {
+
+struct TARVEX_API LRMxNRep {
+  using T = MatrixView<double>;
+  using ElemT = double;
+};
+
+}  // namespace tarvex
+
+#endif  // TARVEX_LRMXN_REP_H_

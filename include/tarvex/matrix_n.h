@@ -1,0 +1,96 @@
+// The matrix family: every operation on M x N matrices, written once over a representation that
+// names the matrix type T and its element type ElemT. RMxN and LRMxN are its two instances.
+//
+// A matrix is caller-owned row-major memory seen through MatrixView; operands that are only read
+// are views of const elements, vector operands are spans. N is the length of row 0, so a matrix
+// without rows has none: every operation but NRows refuses it with SubscriptFault before anything
+// else. A row or column count above 2^32 - 1 is refused with RangeFault. Elements are widened to
+// double, every product and sum is one IEEE double operation in the order documented here, and a
+// result is rounded to ElemT only when stored. Faults go to the fault hook (tarvex/fault.h) before
+// the first element is written unless stated otherwise. No operation allocates.
+#ifndef TARVEX_MATRIX_N_H_
+#define TARVEX_MATRIX_N_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <type_traits>
+
+#include "tarvex/export.h"
+#include "tarvex/fault.h"
+#include "tarvex/matrix_view.h"
+
+namespace tarvex {
+
+template <class Rep>
+class TARVEX_API MatrixN {
+ public:
+  using T = typename Rep::T;
+  using ElemT = typename Rep::ElemT;
+  static_assert(std::is_same_v<ElemT, float> || std::is_same_v<ElemT, double>);
+  static_assert(std::is_same_v<T, MatrixView<ElemT>>);
+
+  using ConstT = MatrixView<const ElemT>;
+  using RealT = MatrixView<float>;
+  using LongRealT = MatrixView<double>;
+  using ConstRealT = MatrixView<const float>;
+  using ConstLongRealT = MatrixView<const double>;
+  using VectorT = std::span<ElemT>;
+  using ConstVectorT = std::span<const ElemT>;
+
+  // Names this instance in its fault reports.
+  static const ModuleId kModule;
+
+  // M, the number of rows; 0 for a matrix without rows.
+  static std::uint32_t NRows(ConstT m);
+  // N, the length of row 0.
+  static std::uint32_t NCols(ConstT m);
+  // Every element := x rounded to ElemT.
+  static void Fill(T m, double x);
+  // Row by row: zeroes the row, then m[i][i] := 1. Not necessarily square, but M > N is a
+  // SubscriptFault at row N, after rows 0 to N - 1 are final and row N is zeroed.
+  static void Identity(T m);
+  // Row by row: zeroes the row, then m[i][i] := a[i] rounded to ElemT for i < N. AssertionFault
+  // unless a has min(M, N) elements. A row of m given as `a` is read after it is zeroed.
+  static void Diagonal(T m, std::span<const double> a);
+  // m[i][j] widened to double. SubscriptFault unless i < M, then unless j < N.
+  static double Get(ConstT m, std::uint32_t i, std::uint32_t j);
+  // a[i][j] := x rounded to ElemT. SubscriptFault unless i < M, then unless j < N.
+  static void Set(T a, std::uint32_t i, std::uint32_t j, double x);
+
+  // r[j] := the sum over k of a[k] * m[k][j], column by column. AssertionFault unless a has M
+  // elements, then unless r has N. An r that is `a` itself is read back as it is written.
+  static void MapRow(ConstVectorT a, ConstT m, VectorT r);
+  // r[i] := the sum over k of m[i][k] * a[k], row by row. AssertionFault unless a has N elements,
+  // then unless r has M. An r that is `a` itself is read back as it is written.
+  static void MapCol(ConstT m, ConstVectorT a, VectorT r);
+  // r[i][j] := the sum over k of m[i][k] * n[k][j], row by row, each sum from +0.0 and stored
+  // when complete. m is M x K, n K x N (SubscriptFault if either has no rows), AssertionFault
+  // unless n has K rows, r has M rows, r has N columns. An r sharing m or n is read as written.
+  static void Mul(ConstT m, ConstT n, T r);
+
+  // Gaussian elimination of m in place: GaussElim<ElemT>::Triangularize, whose instance reports
+  // the faults (tarvex/gauss_elim.h).
+  static void Triangularize(T m, bool total);
+
+  // c[i][j] := m[i][j] as float: copied bits when ElemT is float, rounded otherwise.
+  // AssertionFault unless c has m's rows, then its columns.
+  static void ToReal(ConstT m, RealT c);
+  // c[i][j] := m[i][j] as double: copied bits or exactly widened. Faults as ToReal.
+  static void ToLongReal(ConstT m, LongRealT c);
+  // a[i][j] := c[i][j] as ElemT: copied bits or exactly widened. AssertionFault unless c has
+  // a's rows, then its columns.
+  static void FromReal(T a, ConstRealT c);
+  // a[i][j] := c[i][j] as ElemT: copied bits or rounded. Faults as FromReal.
+  static void FromLongReal(T a, ConstLongRealT c);
+
+ private:
+  [[noreturn]] TARVEX_HIDDEN static void Fail(std::uint32_t code);
+  TARVEX_HIDDEN static std::uint32_t Length(std::size_t size);
+  TARVEX_HIDDEN static std::uint32_t Cols(ConstT m);
+  TARVEX_HIDDEN static void CheckSameShape(ConstT x, std::size_t c_rows, std::size_t c_cols);
+};
+
+}  // namespace tarvex
+
+#endif  // TARVEX_MATRIX_N_H_

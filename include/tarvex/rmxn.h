@@ -1,0 +1,19 @@
+// RMxN: the matrix family over float elements, compiled into the library.
+#ifndef TARVEX_RMXN_H_
+#define TARVEX_RMXN_H_
+
+#include "tarvex/matrix_n.h"
+#include "tarvex/rmxn_rep.h"
+
+namespace tarvex {
+
+using RMxN = MatrixN<RMxNRep>;
+
+template <>
+const ModuleId MatrixN<RMxNRep>::kModule;
+
+extern template class MatrixN<RMxNRep>;
+
+}  // namespace tarvex
+
+#endif  // TARVEX_RMXN_H_

@@ -1,0 +1,18 @@
+// The representation of RMxN: matrices of float, seen through MatrixView. Exported so that the
+// instances it names keep default visibility.
+#ifndef TARVEX_RMXN_REP_H_
+#define TARVEX_RMXN_REP_H_
+
+#include "tarvex/export.h"
+#include "tarvex/matrix_view.h"
+
+namespace tarvex {
+
+struct TARVEX_API RMxNRep {
+  using T = MatrixView<float>;
+  using ElemT = float;
+};
+
+}  // namespace tarvex
+
+#endif  // TARVEX_RMXN_REP_H_

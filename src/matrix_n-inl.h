@@ -1,0 +1,216 @@
+// The matrix family, written once over Rep. Included only by the instance sources, which
+// instantiate it with the library's own floating-point flags.
+//
+// Each operation first takes N from row 0 of every matrix whose shape it needs (SubscriptFault
+// for a matrix without rows), then makes its shape checks in order before the first write
+// (Identity is the exception: its one per row is checked as it is stored), then runs its loops
+// over increasing row and column indices. Nothing is copied or buffered: an output that shares
+// storage with an input is read back as it is written, element by element.
+#ifndef TARVEX_SRC_MATRIX_N_INL_H_
+#define TARVEX_SRC_MATRIX_N_INL_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+#include "ieee.h"
+#include "report_fault.h"
+#include "tarvex/gauss_elim.h"
+#include "tarvex/matrix_n.h"
+
+namespace tarvex {
+namespace detail {
+
+// The sum of left(k) * right(k) for k = 0 .. n - 1: from s = +0.0, each factor widened, the
+// product rounded to double, then s := s + product. The factors are read afresh for every term.
+template <class Left, class Right>
+double SumOfProducts(std::uint32_t n, Left left, Right right) {
+  double s = 0.0;
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const double product = Widen(left(k)) * Widen(right(k));
+    s = s + product;
+  }
+  return s;
+}
+
+// to[i][j] := from[i][j] row by row; every element is read before its own position is written,
+// so a matrix converted onto itself is unchanged.
+template <class From, class To>
+void ConvertElements(MatrixView<const From> from, MatrixView<To> to) {
+  for (std::size_t i = 0; i < from.rows(); ++i) {
+    const std::span<const From> source = from.row(i);
+    const std::span<To> target = to.row(i);
+    for (std::size_t j = 0; j < source.size(); ++j) target[j] = Convert<To>(source[j]);
+  }
+}
+
+}  // namespace detail
+
+template <class Rep>
+void MatrixN<Rep>::Fail(std::uint32_t code) {
+  detail::ReportFault(kModule, code);
+}
+
+template <class Rep>
+std::uint32_t MatrixN<Rep>::Length(std::size_t size) {
+  TARVEX_CHECK(size <= std::numeric_limits<std::uint32_t>::max(), RangeFault);
+  return static_cast<std::uint32_t>(size);
+}
+
+// N is the length of row 0, which a matrix without rows does not have.
+template <class Rep>
+std::uint32_t MatrixN<Rep>::Cols(ConstT m) {
+  TARVEX_CHECK(m.rows() != 0, SubscriptFault);
+  return Length(m.cols());
+}
+
+// The checks of a conversion: x has rows, then c has x's rows, then x's columns.
+template <class Rep>
+void MatrixN<Rep>::CheckSameShape(ConstT x, std::size_t c_rows, std::size_t c_cols) {
+  const std::uint32_t cols = Cols(x);
+  const std::uint32_t rows = Length(x.rows());
+  TARVEX_CHECK(Length(c_rows) == rows, AssertionFault);
+  TARVEX_CHECK(Length(c_cols) == cols, AssertionFault);
+}
+
+template <class Rep>
+std::uint32_t MatrixN<Rep>::NRows(ConstT m) {
+  return Length(m.rows());
+}
+
+template <class Rep>
+std::uint32_t MatrixN<Rep>::NCols(ConstT m) {
+  return Cols(m);
+}
+
+template <class Rep>
+void MatrixN<Rep>::Fill(T m, double x) {
+  const std::uint32_t cols = Cols(m);
+  const std::uint32_t rows = Length(m.rows());
+  const ElemT v = detail::Narrow<ElemT>(x);
+  for (std::uint32_t i = 0; i < rows; ++i) {
+    const VectorT row = m.row(i);
+    for (std::uint32_t j = 0; j < cols; ++j) row[j] = v;
+  }
+}
+
+template <class Rep>
+void MatrixN<Rep>::Identity(T m) {
+  const std::uint32_t cols = Cols(m);
+  const std::uint32_t rows = Length(m.rows());
+  for (std::uint32_t i = 0; i < rows; ++i) {
+    const VectorT row = m.row(i);
+    for (std::uint32_t j = 0; j < cols; ++j) row[j] = ElemT{0};
+    TARVEX_CHECK(i < cols, SubscriptFault);
+    row[i] = ElemT{1};
+  }
+}
+
+template <class Rep>
+void MatrixN<Rep>::Diagonal(T m, std::span<const double> a) {
+  const std::uint32_t cols = Cols(m);
+  const std::uint32_t rows = Length(m.rows());
+  TARVEX_CHECK(Length(a.size()) == std::min(rows, cols), AssertionFault);
+  for (std::uint32_t i = 0; i < rows; ++i) {
+    const VectorT row = m.row(i);
+    for (std::uint32_t j = 0; j < cols; ++j) row[j] = ElemT{0};
+    if (i < cols) row[i] = detail::Narrow<ElemT>(a[i]);
+  }
+}
+
+template <class Rep>
+double MatrixN<Rep>::Get(ConstT m, std::uint32_t i, std::uint32_t j) {
+  TARVEX_CHECK(i < Length(m.rows()), SubscriptFault);
+  TARVEX_CHECK(j < Length(m.cols()), SubscriptFault);
+  return detail::Widen(m.row(i)[j]);
+}
+
+template <class Rep>
+void MatrixN<Rep>::Set(T a, std::uint32_t i, std::uint32_t j, double x) {
+  TARVEX_CHECK(i < Length(a.rows()), SubscriptFault);
+  TARVEX_CHECK(j < Length(a.cols()), SubscriptFault);
+  a.row(i)[j] = detail::Narrow<ElemT>(x);
+}
+
+template <class Rep>
+void MatrixN<Rep>::MapRow(ConstVectorT a, ConstT m, VectorT r) {
+  const std::uint32_t cols = Cols(m);
+  const std::uint32_t rows = Length(m.rows());
+  TARVEX_CHECK(Length(a.size()) == rows, AssertionFault);
+  TARVEX_CHECK(Length(r.size()) == cols, AssertionFault);
+  for (std::uint32_t j = 0; j < cols; ++j) {
+    // Down column j of m.
+    r[j] = detail::Narrow<ElemT>(detail::SumOfProducts(
+        rows, [a](std::uint32_t k) { return a[k]; },
+        [m, j](std::uint32_t k) { return m.row(k)[j]; }));
+  }
+}
+
+template <class Rep>
+void MatrixN<Rep>::MapCol(ConstT m, ConstVectorT a, VectorT r) {
+  const std::uint32_t cols = Cols(m);
+  const std::uint32_t rows = Length(m.rows());
+  TARVEX_CHECK(Length(a.size()) == cols, AssertionFault);
+  TARVEX_CHECK(Length(r.size()) == rows, AssertionFault);
+  for (std::uint32_t i = 0; i < rows; ++i) {
+    // Along row i of m.
+    const ConstVectorT row = m.row(i);
+    r[i] = detail::Narrow<ElemT>(detail::SumOfProducts(
+        cols, [row](std::uint32_t k) { return row[k]; }, [a](std::uint32_t k) { return a[k]; }));
+  }
+}
+
+template <class Rep>
+void MatrixN<Rep>::Mul(ConstT m, ConstT n, T r) {
+  const std::uint32_t inner = Cols(m);
+  const std::uint32_t rows = Length(m.rows());
+  const std::uint32_t cols = Cols(n);
+  TARVEX_CHECK(Length(n.rows()) == inner, AssertionFault);
+  TARVEX_CHECK(Length(r.rows()) == rows, AssertionFault);
+  TARVEX_CHECK(Length(r.cols()) == cols, AssertionFault);
+  for (std::uint32_t i = 0; i < rows; ++i) {
+    // Along row i of m, down column j of n.
+    const ConstVectorT m_row = m.row(i);
+    const VectorT r_row = r.row(i);
+    for (std::uint32_t j = 0; j < cols; ++j) {
+      r_row[j] = detail::Narrow<ElemT>(detail::SumOfProducts(
+          inner, [m_row](std::uint32_t k) { return m_row[k]; },
+          [n, j](std::uint32_t k) { return n.row(k)[j]; }));
+    }
+  }
+}
+
+template <class Rep>
+void MatrixN<Rep>::Triangularize(T m, bool total) {
+  GaussElim<ElemT>::Triangularize(m, total);
+}
+
+template <class Rep>
+void MatrixN<Rep>::ToReal(ConstT m, RealT c) {
+  CheckSameShape(m, c.rows(), c.cols());
+  detail::ConvertElements(m, c);
+}
+
+template <class Rep>
+void MatrixN<Rep>::ToLongReal(ConstT m, LongRealT c) {
+  CheckSameShape(m, c.rows(), c.cols());
+  detail::ConvertElements(m, c);
+}
+
+template <class Rep>
+void MatrixN<Rep>::FromReal(T a, ConstRealT c) {
+  CheckSameShape(a, c.rows(), c.cols());
+  detail::ConvertElements(c, a);
+}
+
+template <class Rep>
+void MatrixN<Rep>::FromLongReal(T a, ConstLongRealT c) {
+  CheckSameShape(a, c.rows(), c.cols());
+  detail::ConvertElements(c, a);
+}
+
+}  // namespace tarvex
+
+#endif  // TARVEX_SRC_MATRIX_N_INL_H_

@@ -1,0 +1,329 @@
+// Triangularization by Gaussian elimination, and the Triangularize forwarders of the vector and
+// matrix instances.
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "matrix_test_support.h"
+#include "tarvex/gauss_elim_long_real.h"
+#include "tarvex/gauss_elim_real.h"
+#include "tarvex/lrmxn.h"
+#include "tarvex/lrn.h"
+#include "tarvex/rmxn.h"
+#include "tarvex/rn.h"
+#include "test_support.h"
+
+namespace tarvex {
+namespace {
+
+using testing::Bits;
+using testing::Faults;
+using testing::TestMatrix;
+
+// Each elimination instance with the vector and matrix instances that forward to it.
+template <class G, class V, class M>
+struct Family {
+  using Elimination = G;
+  using Vector = V;
+  using Matrix = M;
+  using E = typename G::ElemT;
+  static_assert(std::is_same_v<E, typename V::ElemT> && std::is_same_v<E, typename M::ElemT>);
+};
+using RealFamily = Family<GaussElimReal, RN, RMxN>;
+using LongRealFamily = Family<GaussElimLongReal, LRN, LRMxN>;
+
+struct FamilyName {
+  template <class F>
+  static std::string GetName(int) {
+    return std::string(F::Elimination::kModule.instance);
+  }
+};
+
+template <class F>
+class GaussElimTest : public ::testing::Test {
+ protected:
+  using E = typename F::E;
+  using G = typename F::Elimination;
+
+  // E of the double result of one update, m[k][r] - s * m[i][r], rounded once.
+  static E Update(double element, double s, double pivot_element) {
+    const double product = s * pivot_element;
+    return static_cast<E>(element - product);
+  }
+};
+
+using Families = ::testing::Types<RealFamily, LongRealFamily>;
+TYPED_TEST_SUITE(GaussElimTest, Families, FamilyName);
+
+TYPED_TEST(GaussElimTest, ExchangeNegatesTheRowThatMovesDown) {
+  using E = typename TestFixture::E;
+  TestMatrix<E> m{{0, 1}, {2, 3}};
+  TestFixture::G::Triangularize(m, false);
+  // The -0.0 compares equal to 0.0 and is not eliminated.
+  EXPECT_EQ(m.bits(), (TestMatrix<E>{{2, 3}, {-0.0, -1}}).bits());
+}
+
+TYPED_TEST(GaussElimTest, EliminationWithADoubleMultiplier) {
+  using E = typename TestFixture::E;
+  TestMatrix<E> m{{1, 2}, {3, 4}};
+  TestFixture::G::Triangularize(m, false);
+  // After the exchange row 1 is (-1, -2); s = -1/3 in double, never rounded to E.
+  const E last = TestFixture::Update(-2.0, -1.0 / 3.0, 4.0);
+  EXPECT_EQ(m.bits(), (TestMatrix<E>{{3, 4}, {0.0, last}}).bits());
+  // In float the two roundings give the nearest float; in double the result is not the nearest.
+  if constexpr (std::is_same_v<E, float>) {
+    EXPECT_EQ(Bits(last), Bits(static_cast<E>(-2.0 / 3.0)));
+  }
+}
+
+TYPED_TEST(GaussElimTest, EqualMagnitudesKeepTheUpperRow) {
+  using E = typename TestFixture::E;
+  TestMatrix<E> m{{2, 1}, {-2, 5}};
+  TestFixture::G::Triangularize(m, false);
+  EXPECT_EQ(m.bits(), (TestMatrix<E>{{2, 1}, {0.0, 6}}).bits());
+}
+
+TYPED_TEST(GaussElimTest, ZeroColumnWithoutTotalConsumesARow) {
+  using E = typename TestFixture::E;
+  TestMatrix<E> m{{0, 1, 2}, {0, 3, 4}, {0, 5, 6}};
+  TestFixture::G::Triangularize(m, false);
+  const E last = TestFixture::Update(-4.0, -3.0 / 5.0, 6.0);
+  EXPECT_EQ(m.bits(), (TestMatrix<E>{{0, 1, 2}, {0, 5, 6}, {0, 0, last}}).bits());
+  if constexpr (std::is_same_v<E, float>) {
+    EXPECT_EQ(Bits(last), Bits(static_cast<E>(-0.4)));
+  }
+}
+
+TYPED_TEST(GaussElimTest, ZeroColumnWithTotalGivesRowEchelonForm) {
+  using E = typename TestFixture::E;
+  TestMatrix<E> m{{0, 1, 2}, {0, 3, 4}, {0, 5, 6}};
+  TestFixture::G::Triangularize(m, true);
+  const E middle = TestFixture::Update(-2.0, -1.0 / 3.0, 4.0);
+  // The last entry is eliminated in the second step, so it is the stored +0.0.
+  EXPECT_EQ(m.bits(), (TestMatrix<E>{{0, 5, 6}, {0, 0, middle}, {0, 0, 0.0}}).bits());
+}
+
+TYPED_TEST(GaussElimTest, SingleColumnMovesTheFirstLargestToTheTop) {
+  using E = typename TestFixture::E;
+  TestMatrix<E> m{{1}, {-3}, {3}, {-0.0}, {2}};
+  TestFixture::G::Triangularize(m, false);
+  EXPECT_EQ(m.bits(), (TestMatrix<E>{{-3}, {0.0}, {0.0}, {-0.0}, {0.0}}).bits());
+}
+
+TYPED_TEST(GaussElimTest, OneRowOrNoColumnsIsLeftUnchanged) {
+  using E = typename TestFixture::E;
+  for (bool total : {false, true}) {
+    TestMatrix<E> row{{0, -0.0, 2.5}};
+    row(0, 0) = testing::PayloadNaN<E>();
+    const auto before = row.bits();
+    TestFixture::G::Triangularize(row, total);
+    EXPECT_EQ(row.bits(), before);
+
+    TestMatrix<E> no_columns(3, 0);
+    TestFixture::G::Triangularize(no_columns, total);
+    EXPECT_EQ(no_columns.rows(), 3u);
+  }
+}
+
+// A NaN on either side of the exchange test makes it hold.
+TYPED_TEST(GaussElimTest, NaNInThePivotColumnExchanges) {
+  using E = typename TestFixture::E;
+  const E nan = testing::PayloadNaN<E>();
+  for (bool nan_is_pivot : {true, false}) {
+    TestMatrix<E> m{{1, 2, 4}, {3, 5, 7}};
+    m(nan_is_pivot ? 0 : 1, 0) = nan;
+    TestFixture::G::Triangularize(m, false);
+    // The row moved up unchanged; the entry below still ends as +0.0; the multiplier is NaN.
+    EXPECT_EQ(Bits(m(0, 0)), Bits(nan_is_pivot ? E{3} : nan));
+    EXPECT_EQ(Bits(m(0, 1)), Bits(E{5}));
+    EXPECT_EQ(Bits(m(1, 0)), Bits(E{0}));
+    EXPECT_TRUE(std::isnan(m(1, 1)) && std::isnan(m(1, 2)));
+  }
+}
+
+TYPED_TEST(GaussElimTest, ExchangeOnlyInvertsSignBits) {
+  using E = typename TestFixture::E;
+  TestMatrix<E> m{{0, 0, -0.0}, {1, 2, 0}};
+  m(0, 1) = testing::PayloadNaN<E>();
+  m(0, 2) = -testing::kInf<E>;
+  TestFixture::G::Triangularize(m, false);
+  // Row 1 gets the old row 0 negated; its leading -0.0 is not eliminated.
+  const std::vector<E> expected = {1, 2, 0, -E{0}, testing::PayloadNaN<E>(true), testing::kInf<E>};
+  EXPECT_EQ(m.bits(), Bits(expected));
+}
+
+// s = 1/3 rounds down, s * 3 rounds up to exactly 1, so the update is 0; fused into a
+// multiply-add it leaves 2^-54. Run against the -march=native build, this catches contraction.
+TYPED_TEST(GaussElimTest, UpdateIsNotFused) {
+  using E = typename TestFixture::E;
+  TestMatrix<E> m{{3, 3}, {1, 1}};
+  TestFixture::G::Triangularize(m, false);
+  EXPECT_EQ(m.bits(), (TestMatrix<E>{{3, 3}, {0.0, 0.0}}).bits());
+}
+
+TEST(GaussElimPrecision, RealUpdateOverflowsToInfinity) {
+  TestMatrix<float> m{{1, 3e38}, {-1, 3e38}};
+  GaussElimReal::Triangularize(m, false);
+  EXPECT_EQ(m.bits(), (TestMatrix<float>{{1, 3e38}, {0.0, testing::kInf<float>}}).bits());
+}
+
+TYPED_TEST(GaussElimTest, ForwardersRunTheSameElimination) {
+  using E = typename TestFixture::E;
+  using F = TypeParam;
+  const TestMatrix<E> input{{0.5, 1, 2}, {0, 3, 4}, {-2.5, 5, 6.25}};
+  for (bool total : {false, true}) {
+    TestMatrix<E> direct = input, by_vector = input, by_matrix = input;
+    F::Elimination::Triangularize(direct, total);
+    F::Vector::Triangularize(by_vector, total);
+    F::Matrix::Triangularize(by_matrix, total);
+    EXPECT_NE(direct.bits(), input.bits());
+    EXPECT_EQ(by_vector.bits(), direct.bits());
+    EXPECT_EQ(by_matrix.bits(), direct.bits());
+  }
+}
+
+// The forwarders add no test: faults are the elimination instance's.
+TYPED_TEST(GaussElimTest, FaultsAreReportedForTheEliminationInstance) {
+  using E = typename TestFixture::E;
+  using F = TypeParam;
+  const ModuleId& module = F::Elimination::kModule;
+  std::vector<E> storage(2, E{-7.5});
+  const MatrixView<E> no_rows(storage.data(), 0, 2);
+  constexpr std::size_t kHuge = std::size_t{std::numeric_limits<std::uint32_t>::max()} + 1;
+  const MatrixView<E> tall(storage.data(), kHuge, 1);
+  const MatrixView<E> wide(storage.data(), 1, kHuge);
+  const std::vector<std::function<void(MatrixView<E>)>> entries = {
+      [](MatrixView<E> m) { F::Elimination::Triangularize(m, true); },
+      [](MatrixView<E> m) { F::Vector::Triangularize(m, true); },
+      [](MatrixView<E> m) { F::Matrix::Triangularize(m, false); },
+  };
+  for (const auto& entry : entries) {
+    EXPECT_TRUE(Faults([&] { entry(no_rows); }, FaultKind::SubscriptFault, module));
+    EXPECT_TRUE(Faults([&] { entry(tall); }, FaultKind::RangeFault, module));
+    EXPECT_TRUE(Faults([&] { entry(wide); }, FaultKind::RangeFault, module));
+  }
+  EXPECT_EQ(Bits(storage), Bits(std::vector<E>(2, E{-7.5})));
+}
+
+// Properties on random matrices: the zero pattern that `total` promises, and the determinant
+// kept in the product of the diagonal.
+template <class E>
+class RandomMatrices {
+ public:
+  // Mostly dense; some have a zero column, repeated or opposite rows, or small integers, so that
+  // zero pivots and exact cancellation occur.
+  TestMatrix<E> Next(std::size_t rows, std::size_t cols) {
+    TestMatrix<E> m(rows, cols);
+    const int kind = std::uniform_int_distribution<int>(0, 4)(engine_);
+    std::uniform_real_distribution<double> real(-10.0, 10.0);
+    std::uniform_int_distribution<int> small(-2, 2);
+    for (E& e : m.elements) e = static_cast<E>(kind == 3 ? small(engine_) : real(engine_));
+    if (kind == 1) {
+      const std::size_t j = Index(cols);
+      for (std::size_t i = 0; i < rows; ++i) m(i, j) = E{0};
+    }
+    if (kind == 2 && rows > 1) {
+      const std::size_t from = Index(rows);
+      const std::size_t to = Index(rows);
+      const E sign = std::bernoulli_distribution(0.5)(engine_) ? E{1} : E{-1};
+      for (std::size_t j = 0; j < cols; ++j) m(to, j) = sign * m(from, j);
+    }
+    return m;
+  }
+
+ private:
+  std::size_t Index(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine_);
+  }
+  std::mt19937 engine_{20261220};
+};
+
+// Leading column of each row, cols for a row with no entry that is not zero.
+template <class E>
+std::vector<std::size_t> LeadingColumns(TestMatrix<E>& m) {
+  std::vector<std::size_t> leading;
+  for (std::size_t i = 0; i < m.rows(); ++i) {
+    std::size_t j = 0;
+    while (j < m.cols() && m(i, j) == E{0}) ++j;
+    leading.push_back(j);
+  }
+  return leading;
+}
+
+// total false: zeros below the diagonal; total true: row-echelon form.
+TYPED_TEST(GaussElimTest, ZeroPatternOfRandomMatrices) {
+  using E = typename TestFixture::E;
+  RandomMatrices<E> random;
+  for (int trial = 0; trial < 300; ++trial) {
+    const TestMatrix<E> input = random.Next(1 + trial % 6, 1 + trial / 6 % 6);
+    TestMatrix<E> triangular = input;
+    TestFixture::G::Triangularize(triangular, false);
+    for (std::size_t i = 0; i < input.rows(); ++i) {
+      for (std::size_t j = 0; j < i && j < input.cols(); ++j) {
+        ASSERT_EQ(triangular(i, j), E{0}) << "trial " << trial << " at (" << i << ", " << j << ")";
+      }
+    }
+
+    TestMatrix<E> echelon = input;
+    TestFixture::G::Triangularize(echelon, true);
+    const std::vector<std::size_t> leading = LeadingColumns(echelon);
+    for (std::size_t i = 1; i < leading.size(); ++i) {
+      // Strictly to the right of the row above, unless both rows are zero.
+      const bool zero_rows = leading[i] == input.cols() && leading[i - 1] == input.cols();
+      ASSERT_TRUE(zero_rows || leading[i] > leading[i - 1]) << "trial " << trial << " row " << i;
+    }
+  }
+}
+
+// An independent determinant: Laplace expansion along row 0, in long double.
+long double Determinant(const std::vector<long double>& a, std::size_t n) {
+  if (n == 1) return a[0];
+  long double det = 0.0L;
+  for (std::size_t c = 0; c < n; ++c) {
+    std::vector<long double> minor;
+    for (std::size_t i = 1; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        if (j != c) minor.push_back(a[i * n + j]);
+      }
+    }
+    const long double term = a[c] * Determinant(minor, n - 1);
+    det = c % 2 == 0 ? det + term : det - term;
+  }
+  return det;
+}
+
+// |diagonal product - det| <= 4 n eps(E) * (product of the row norms), which bounds |det|
+// (Hadamard), so the tolerance is relative to the size of the input, not to a determinant that
+// cancellation may have made small.
+TYPED_TEST(GaussElimTest, DiagonalProductIsTheDeterminant) {
+  using E = typename TestFixture::E;
+  RandomMatrices<E> random;
+  for (int trial = 0; trial < 400; ++trial) {
+    const std::size_t n = 1 + trial % 6;
+    TestMatrix<E> m = random.Next(n, n);
+    std::vector<long double> input;
+    for (E e : m.elements) input.push_back(static_cast<long double>(e));
+    long double hadamard = 1.0L;
+    for (std::size_t i = 0; i < n; ++i) {
+      long double squares = 0.0L;
+      for (std::size_t j = 0; j < n; ++j) squares += input[i * n + j] * input[i * n + j];
+      hadamard *= std::sqrt(squares);
+    }
+    const long double det = Determinant(input, n);
+
+    TestFixture::G::Triangularize(m, trial % 2 == 1);
+    long double product = 1.0L;
+    for (std::size_t i = 0; i < n; ++i) product *= static_cast<long double>(m(i, i));
+    const long double tolerance =
+        4.0L * static_cast<long double>(n) * std::numeric_limits<E>::epsilon() * hadamard;
+    ASSERT_LE(std::fabs(product - det), tolerance)
+        << "trial " << trial << ": " << static_cast<double>(product) << " vs "
+        << static_cast<double>(det);
+  }
+}
+
+}  // namespace
+}  // namespace tarvex

@@ -1,0 +1,186 @@
+// Row vector times matrix, matrix times column vector and matrix times matrix.
+#include <functional>
+#include <vector>
+
+#include "matrix_test_support.h"
+#include "tarvex/lrmxn.h"
+#include "tarvex/rmxn.h"
+#include "test_support.h"
+
+namespace tarvex {
+namespace {
+
+using testing::Bits;
+using testing::Elements;
+using testing::Faults;
+using testing::TestMatrix;
+
+template <class M>
+class MatrixProducts : public ::testing::Test {
+ protected:
+  using E = typename M::ElemT;
+  static std::vector<E> Vec(std::initializer_list<double> values) { return Elements<E>(values); }
+  static constexpr E kUntouched = E{-7.5};
+
+  const TestMatrix<E> m_{{1, 2, 3}, {4, 5, 6}};
+};
+
+using Instances = ::testing::Types<RMxN, LRMxN>;
+TYPED_TEST_SUITE(MatrixProducts, Instances, testing::InstanceName);
+
+TYPED_TEST(MatrixProducts, MapRowAndMapCol) {
+  using M = TypeParam;
+  auto r = this->Vec({0, 0, 0});
+  M::MapRow(this->Vec({1, 2}), this->m_, r);
+  EXPECT_EQ(Bits(r), Bits(this->Vec({9, 12, 15})));
+
+  auto c = this->Vec({0, 0});
+  M::MapCol(this->m_, this->Vec({1, 0, -1}), c);
+  EXPECT_EQ(Bits(c), Bits(this->Vec({-2, -2})));
+}
+
+TYPED_TEST(MatrixProducts, Mul) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  TestMatrix<E> r(2, 2, this->kUntouched);
+  M::Mul(this->m_, TestMatrix<E>{{1, 0}, {0, 1}, {1, 1}}, r);
+  EXPECT_EQ(r.bits(), (TestMatrix<E>{{4, 5}, {10, 11}}).bits());
+
+  // 1 x 1: the product rounded once to ElemT.
+  TestMatrix<E> one(1, 1);
+  M::Mul(TestMatrix<E>{{0.1}}, TestMatrix<E>{{3.0}}, one);
+  EXPECT_EQ(Bits(one(0, 0)), Bits(static_cast<E>(static_cast<double>(static_cast<E>(0.1)) * 3.0)));
+}
+
+TYPED_TEST(MatrixProducts, SumsStartAtPositiveZero) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  auto r = this->Vec({7, 7});
+  M::MapCol(TestMatrix<E>{{-0.0, 1}, {2, -0.0}}, this->Vec({1, -0.0}), r);
+  EXPECT_EQ(Bits(r), Bits(this->Vec({0.0, 2.0})));  // -0 + -0 terms: +0.0
+
+  // No columns: every sum is empty, so +0.0.
+  auto empty_sums = this->Vec({7, 7, 7});
+  M::MapCol(TestMatrix<E>(3, 0), std::vector<E>{}, empty_sums);
+  EXPECT_EQ(Bits(empty_sums), Bits(this->Vec({0, 0, 0})));
+
+  std::vector<E> nothing;
+  M::MapRow(this->Vec({1, 2, 3}), TestMatrix<E>(3, 0), nothing);
+  TestMatrix<E> no_columns(2, 0);
+  M::Mul(this->m_, TestMatrix<E>(3, 0), no_columns);
+}
+
+// In RMxN the sum is kept in double: in float 1e8 + 1 is lost.
+TEST(MatrixProductsPrecision, RealSumsInDoubleAndRoundsOnce) {
+  std::vector<float> r(1);
+  RMxN::MapCol(TestMatrix<float>{{1e8, 1, -1e8}}, std::vector<float>{1, 1, 1}, r);
+  EXPECT_EQ(Bits(r[0]), Bits(1.0f));
+
+  TestMatrix<float> product(1, 1);
+  RMxN::Mul(TestMatrix<float>{{1e8, 1, -1e8}}, TestMatrix<float>{{1}, {1}, {1}}, product);
+  EXPECT_EQ(Bits(product(0, 0)), Bits(1.0f));
+
+  // A double sum beyond the float range is stored as an infinity.
+  std::vector<float> big(1);
+  RMxN::MapRow(std::vector<float>{3e38f, 3e38f}, TestMatrix<float>{{1}, {1}}, big);
+  EXPECT_EQ(big[0], testing::kInf<float>);
+}
+
+// The second product is inexact in double and the sum cancels to what it lost: fused into a
+// multiply-add it would leave 2^-60. Run against the -march=native build, these catch contraction.
+// RMxN has no such case: a product of two widened floats is exact in double.
+TEST(MatrixProductsNoFusedMultiplyAdd, LongRealMapColMapRowMul) {
+  const double x = 1.0 + 0x1p-30;  // x * x = 1 + 2^-29 + 2^-60, rounded to 1 + 2^-29
+  const double y = -(1.0 + 0x1p-29);
+  std::vector<double> r(1);
+  LRMxN::MapCol(TestMatrix<double>{{1.0, x}}, std::vector<double>{y, x}, r);
+  EXPECT_EQ(Bits(r[0]), Bits(0.0));
+
+  LRMxN::MapRow(std::vector<double>{y, x}, TestMatrix<double>{{1.0}, {x}}, r);
+  EXPECT_EQ(Bits(r[0]), Bits(0.0));
+
+  TestMatrix<double> product(1, 1);
+  LRMxN::Mul(TestMatrix<double>{{1.0, x}}, TestMatrix<double>{{y}, {x}}, product);
+  EXPECT_EQ(Bits(product(0, 0)), Bits(0.0));
+}
+
+TYPED_TEST(MatrixProducts, ShapeMismatchFaultsBeforeAnyWrite) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  const E u = this->kUntouched;
+  std::vector<E> r2(2, u), r3(3, u), r4(4, u);
+  TestMatrix<E> r22(2, 2, u), r32(3, 2, u), r23(2, 3, u), r02(0, 2);
+  const auto a2 = this->Vec({1, 2});
+  const auto a3 = this->Vec({1, 2, 3});
+  const TestMatrix<E> n32(3, 2, E{1}), n22(2, 2, E{1}), n02(0, 2);
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    FaultKind kind;
+  };
+  const std::vector<Case> cases = {
+      {"MapRow: a has N, not M", [&] { M::MapRow(a3, this->m_, r3); }, FaultKind::AssertionFault},
+      {"MapRow: r has N + 1", [&] { M::MapRow(a2, this->m_, r4); }, FaultKind::AssertionFault},
+      {"MapRow: r has M", [&] { M::MapRow(a2, this->m_, r2); }, FaultKind::AssertionFault},
+      {"MapCol: a has M, not N", [&] { M::MapCol(this->m_, a2, r2); }, FaultKind::AssertionFault},
+      {"MapCol: r has N", [&] { M::MapCol(this->m_, a3, r3); }, FaultKind::AssertionFault},
+      {"Mul: n has no rows", [&] { M::Mul(this->m_, n02, r22); }, FaultKind::SubscriptFault},
+      {"Mul: n has 2 rows, not K", [&] { M::Mul(this->m_, n22, r22); }, FaultKind::AssertionFault},
+      {"Mul: r has 3 rows", [&] { M::Mul(this->m_, n32, r32); }, FaultKind::AssertionFault},
+      {"Mul: r has no rows", [&] { M::Mul(this->m_, n32, r02); }, FaultKind::AssertionFault},
+      {"Mul: r has 3 columns", [&] { M::Mul(this->m_, n32, r23); }, FaultKind::AssertionFault},
+      {"Mul: m has no rows", [&] { M::Mul(n02, n02, r02); }, FaultKind::SubscriptFault},
+      // m without columns: n must have no rows, which is itself refused.
+      {"Mul: m 2 x 0, n 0 x 2", [&] { M::Mul(TestMatrix<E>(2, 0), n02, r22); },
+       FaultKind::SubscriptFault},
+      {"Mul: m 2 x 0, n 2 x 2", [&] { M::Mul(TestMatrix<E>(2, 0), n22, r22); },
+       FaultKind::AssertionFault},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Faults(c.call, c.kind, M::kModule)) << c.what;
+  }
+  for (const auto& v : {r2, r3, r4}) EXPECT_EQ(Bits(v), Bits(std::vector<E>(v.size(), u)));
+  for (const auto* t : {&r22, &r32, &r23}) {
+    EXPECT_EQ(t->bits(), Bits(std::vector<E>(t->elements.size(), u)));
+  }
+}
+
+// r sharing storage with an input: no test is made, and the sums read what was already stored.
+TYPED_TEST(MatrixProducts, OutputVectorIsTheInputVector) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  const TestMatrix<E> square{{1, 2}, {3, 4}};
+  auto a = this->Vec({1, 1});
+  M::MapRow(a, square, a);  // r0 = 1*1 + 1*3 = 4; r1 = 4*2 + 1*4 = 12
+  EXPECT_EQ(Bits(a), Bits(this->Vec({4, 12})));
+
+  a = this->Vec({1, 1});
+  M::MapCol(square, a, a);  // r0 = 1*1 + 2*1 = 3; r1 = 3*3 + 4*1 = 13
+  EXPECT_EQ(Bits(a), Bits(this->Vec({3, 13})));
+}
+
+TYPED_TEST(MatrixProducts, OutputMatrixIsAnInput) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  const TestMatrix<E> n{{1, 2}, {3, 4}};
+  TestMatrix<E> m{{1, 1}, {2, 0}};
+  M::Mul(m, n, m);
+  // r00 = 1 + 3 = 4; r01 = 4*2 + 1*4 = 12; r10 = 2; r11 = 2*2 + 0 = 4.
+  EXPECT_EQ(m.bits(), (TestMatrix<E>{{4, 12}, {2, 4}}).bits());
+
+  TestMatrix<E> right{{1, 2}, {3, 4}};
+  M::Mul(TestMatrix<E>{{1, 1}, {1, -1}}, right, right);
+  // Row 0 is (4, 6); row 1 reads the new row 0: (4 - 3, 6 - 4).
+  EXPECT_EQ(right.bits(), (TestMatrix<E>{{4, 6}, {1, 2}}).bits());
+}
+
+TYPED_TEST(MatrixProducts, MapRowIntoARowOfTheMatrixIsTheTrueProduct) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  TestMatrix<E> m{{1, 2, 3}, {4, 5, 6}};
+  M::MapRow(this->Vec({1, 2}), m, m.row(1));
+  EXPECT_EQ(m.bits(), (TestMatrix<E>{{1, 2, 3}, {9, 12, 15}}).bits());
+}
+
+}  // namespace
+}  // namespace tarvex
