@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "ieee.h"
+#include "print-inl.h"
 #include "report_fault.h"
 #include "tarvex/gauss_elim.h"
 #include "tarvex/matrix_n.h"
@@ -209,6 +210,29 @@ template <class Rep>
 void MatrixN<Rep>::FromLongReal(T a, ConstLongRealT c) {
   CheckSameShape(a, c.rows(), c.cols());
   detail::ConvertElements(c, a);
+}
+
+template <class Rep>
+void MatrixN<Rep>::Print(Writer& wr, ConstT m, std::string_view olp, std::string_view osep,
+                         std::string_view orp, std::string_view ilp, std::string_view isep,
+                         std::string_view irp, FormatProc fmt, bool align) {
+  const std::uint32_t n = Cols(m);
+  const ConstT shape(m.data(), Length(m.rows()), n);
+  detail::PrintMatrix(wr, shape, {olp, osep, orp, ilp, isep, irp}, fmt, align,
+                      [](std::size_t width) {
+                        TARVEX_CHECK(width <= detail::kMaxColumnWidth, RangeFault);
+                        return static_cast<detail::ColumnWidth>(width);
+                      });
+}
+
+template <class Rep>
+std::string MatrixN<Rep>::ToText(ConstT m) {
+  // Faults of our own are reported before the containment, so they are not reported twice.
+  Cols(m);
+  return TARVEX_CONTAIN(detail::PrintToText([&](Writer& wr) {
+    Print(wr, m, "( ", "\n  ", " )", "(", " ", ")",
+          static_cast<std::string (*)(ElemT)>(&FormatElement), true);
+  }));
 }
 
 }  // namespace tarvex

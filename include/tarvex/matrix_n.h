@@ -7,18 +7,23 @@
 // else. A row or column count above 2^32 - 1 is refused with RangeFault. Elements are widened to
 // double, every product and sum is one IEEE double operation in the order documented here, and a
 // result is rounded to ElemT only when stored. Faults go to the fault hook (tarvex/fault.h) before
-// the first element is written unless stated otherwise. No operation allocates.
+// the first element is written unless stated otherwise. No operation allocates but aligned
+// printing and ToText.
 #ifndef TARVEX_MATRIX_N_H_
 #define TARVEX_MATRIX_N_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "tarvex/export.h"
 #include "tarvex/fault.h"
+#include "tarvex/format.h"
 #include "tarvex/matrix_view.h"
+#include "tarvex/writer.h"
 
 namespace tarvex {
 
@@ -37,6 +42,8 @@ class TARVEX_API MatrixN {
   using ConstLongRealT = MatrixView<const double>;
   using VectorT = std::span<ElemT>;
   using ConstVectorT = std::span<const ElemT>;
+  // Shared with the vector instance of the same precision.
+  using FormatProc = ::tarvex::FormatProc<ElemT>;
 
   // Names this instance in its fault reports.
   static const ModuleId kModule;
@@ -83,6 +90,20 @@ class TARVEX_API MatrixN {
   static void FromReal(T a, ConstRealT c);
   // a[i][j] := c[i][j] as ElemT: copied bits or rounded. Faults as FromReal.
   static void FromLongReal(T a, ConstLongRealT c);
+
+  // Writes olp, the rows separated by osep, then orp; row i is ilp, its cells separated by isep,
+  // then irp; every text is one PutText call. Unaligned, fmt is called for each element just
+  // before its text is written. Aligned, every element is formatted first, row by row, and each
+  // cell is padded on the left to the widest text of its column. SubscriptFault for a matrix
+  // without rows, before anything is formatted or written. Raises what the writer raises
+  // (WriterFailure, ThreadAlerted), unchanged; nothing is written after it.
+  static void Print(Writer& wr, ConstT m, std::string_view olp, std::string_view osep,
+                    std::string_view orp, std::string_view ilp, std::string_view isep,
+                    std::string_view irp, FormatProc fmt, bool align);
+  // The aligned text of m with FormatElement, one row per line: "( (1 22)\n  (3  4) )".
+  // SubscriptFault for a matrix without rows. Raises nothing: an exception from the in-memory
+  // writer or the formatter (std::bad_alloc) is reported as AssertionFault.
+  static std::string ToText(ConstT m);
 
  private:
   [[noreturn]] TARVEX_HIDDEN static void Fail(std::uint32_t code);

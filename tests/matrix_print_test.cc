@@ -1,0 +1,126 @@
+// Printing of the matrix instances: layout, faults and the shared formatter type. The aligned
+// and unaligned algorithms themselves are tested in print_core_test.cc.
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "matrix_test_support.h"
+#include "print_support.h"
+#include "tarvex/lrmxn.h"
+#include "tarvex/lrn.h"
+#include "tarvex/rmxn.h"
+#include "tarvex/rn.h"
+#include "test_support.h"
+
+namespace tarvex {
+namespace {
+
+using testing::Faults;
+using testing::FormatterEvent;
+using testing::Log;
+using testing::RecordingWriter;
+using testing::TestMatrix;
+using testing::Writes;
+
+static_assert(std::is_same_v<RN::FormatProc, RMxN::FormatProc>);
+static_assert(std::is_same_v<LRN::FormatProc, LRMxN::FormatProc>);
+
+template <class M>
+class MatrixPrint : public ::testing::Test {};
+
+using Instances = ::testing::Types<RMxN, LRMxN>;
+TYPED_TEST_SUITE(MatrixPrint, Instances, testing::InstanceName);
+
+TYPED_TEST(MatrixPrint, ToTextAlignsColumnsOneRowPerLine) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  struct Case {
+    TestMatrix<E> m;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {{{1, 22}, {333, 4}}, "( (  1 22)\n  (333  4) )"},
+      {{{0.5, -2.0, 1.0e20}}, "( (0.5 -2 1e+20) )"},
+      {{{-0.0}, {10.0}}, "( (-0)\n  (10) )"},
+      {TestMatrix<E>(2, 0), "( ()\n  () )"},
+      {TestMatrix<E>(1, 0), "( () )"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(M::ToText(c.m), c.text);
+}
+
+TYPED_TEST(MatrixPrint, PrintUsesTheCallersTextsAndFormatter) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  const TestMatrix<E> m = {{1, 2}, {3, 4}};
+  const char* names[] = {"one", "2", "three", "4"};
+  auto spell = [&names](E e) { return std::string(names[static_cast<int>(e) - 1]); };
+  for (bool align : {false, true}) {
+    Log log;
+    RecordingWriter wr(log);
+    M::Print(wr, m, "[", ";", "]", "<", ",", ">", spell, align);
+    EXPECT_EQ(testing::Written(log), align ? "[<  one,2>;<three,4>]" : "[<one,2>;<three,4>]");
+  }
+}
+
+TYPED_TEST(MatrixPrint, AlignmentDecidesWhenElementsAreFormatted) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  const TestMatrix<E> m = {{2.385, -0.1}};
+  Log unaligned;
+  Log aligned;
+  for (bool align : {false, true}) {
+    Log& log = align ? aligned : unaligned;
+    RecordingWriter wr(log);
+    auto record = [&log](E e) {
+      log.push_back(FormatterEvent(e));  // the stored bits, not widened
+      return std::string("x");
+    };
+    M::Print(wr, m, "", "", "", "", "", "", record, align);
+  }
+  const std::string f0 = FormatterEvent(m.elements[0]);
+  const std::string f1 = FormatterEvent(m.elements[1]);
+  EXPECT_EQ(unaligned, (Log{"w:", "w:", f0, "w:x", "w:", f1, "w:x", "w:", "w:"}));
+  EXPECT_EQ(aligned, (Log{f0, f1, "w:", "w:", "w:x", "w:", "w:x", "w:", "w:"}));
+}
+
+TYPED_TEST(MatrixPrint, MatrixWithoutRowsFaultsBeforeAnything) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  const MatrixView<const E> none(nullptr, 0, 3);
+  int formatted = 0;
+  auto count = [&formatted](E) {
+    ++formatted;
+    return std::string();
+  };
+  for (bool align : {false, true}) {
+    Log log;
+    RecordingWriter wr(log);
+    EXPECT_TRUE(Faults([&] { M::Print(wr, none, "(", " ", ")", "(", " ", ")", count, align); },
+                       FaultKind::SubscriptFault, M::kModule));
+    EXPECT_EQ(wr.writes(), 0);
+  }
+  EXPECT_TRUE(Faults([&] { M::ToText(none); }, FaultKind::SubscriptFault, M::kModule));
+  EXPECT_EQ(formatted, 0);
+}
+
+TYPED_TEST(MatrixPrint, WriterExceptionsPassThroughUnchanged) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  const TestMatrix<E> m = {{1, 2}, {3, 4}};
+  for (bool align : {false, true}) {
+    Log log;
+    RecordingWriter failing(log, 4);
+    EXPECT_THROW(M::Print(failing, m, "(", " ", ")", "(", " ", ")", FormatElement, align),
+                 WriterFailure);
+    EXPECT_EQ(log, Writes({"(", "(", "1"}));
+
+    Log alerted_log;
+    RecordingWriter alerted(alerted_log, 1, testing::Raise::kAlert);
+    EXPECT_THROW(M::Print(alerted, m, "(", " ", ")", "(", " ", ")", FormatElement, align),
+                 ThreadAlerted);
+    EXPECT_TRUE(alerted_log.empty());
+  }
+}
+
+}  // namespace
+}  // namespace tarvex
