@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "ieee.h"
+#include "loops.h"
 #include "print-inl.h"
 #include "report_fault.h"
 #include "tarvex/gauss_elim.h"
@@ -24,27 +25,10 @@
 namespace tarvex {
 namespace detail {
 
-// The sum of left(k) * right(k) for k = 0 .. n - 1: from s = +0.0, each factor widened, the
-// product rounded to double, then s := s + product. The factors are read afresh for every term.
-template <class Left, class Right>
-double SumOfProducts(std::uint32_t n, Left left, Right right) {
-  double s = 0.0;
-  for (std::uint32_t k = 0; k < n; ++k) {
-    const double product = Widen(left(k)) * Widen(right(k));
-    s = s + product;
-  }
-  return s;
-}
-
-// to[i][j] := from[i][j] row by row; every element is read before its own position is written,
-// so a matrix converted onto itself is unchanged.
+// to[i][j] := from[i][j] row by row.
 template <class From, class To>
 void ConvertElements(MatrixView<const From> from, MatrixView<To> to) {
-  for (std::size_t i = 0; i < from.rows(); ++i) {
-    const std::span<const From> source = from.row(i);
-    const std::span<To> target = to.row(i);
-    for (std::size_t j = 0; j < source.size(); ++j) target[j] = Convert<To>(source[j]);
-  }
+  for (std::size_t i = 0; i < from.rows(); ++i) CopyConverted(from.row(i), to.row(i));
 }
 
 }  // namespace detail

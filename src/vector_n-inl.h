@@ -15,6 +15,7 @@
 #include <string>
 
 #include "ieee.h"
+#include "loops.h"
 #include "print-inl.h"
 #include "report_fault.h"
 #include "tarvex/gauss_elim.h"
@@ -22,32 +23,6 @@
 
 namespace tarvex {
 namespace detail {
-
-// r := r + term(k) for k = 0 .. n - 1, from +0.0, the running sum the left operand.
-template <class Term>
-double Sum(std::uint32_t n, Term term) {
-  double r = 0.0;
-  for (std::uint32_t k = 0; k < n; ++k) r = r + term(k);
-  return r;
-}
-
-// The running maximum of magnitude(k), from +0.0, replaced unless the new magnitude is <= it:
-// a NaN replaces it, and the next magnitude replaces the NaN.
-template <class V, class Magnitudes>
-V LargestMagnitude(std::uint32_t n, Magnitudes magnitude) {
-  V r = V{0};
-  for (std::uint32_t k = 0; k < n; ++k) {
-    const V m = magnitude(k);
-    if (!(m <= r)) r = m;
-  }
-  return r;
-}
-
-// to[k] := from[k] in To's precision, for k = 0 .. n - 1.
-template <class To, class From>
-void CopyConverted(std::uint32_t n, std::span<const From> from, std::span<To> to) {
-  for (std::uint32_t k = 0; k < n; ++k) to[k] = Convert<To>(from[k]);
-}
 
 template <class E>
 E UniformDraw(RandomSource& rnd) {
@@ -182,10 +157,8 @@ double VectorN<Rep>::Norm(ConstT a) {
 template <class Rep>
 double VectorN<Rep>::NormSqr(ConstT a) {
   const std::uint32_t n = Length(a.size());
-  return detail::Sum(n, [a](std::uint32_t k) {
-    const double fa = detail::Widen(a[k]);
-    return fa * fa;
-  });
+  const auto element = [a](std::uint32_t k) { return a[k]; };
+  return detail::SumOfProducts(n, element, element);
 }
 
 template <class Rep>
@@ -238,42 +211,25 @@ template <class Rep>
 double VectorN<Rep>::Dot(ConstT a, ConstT b) {
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
-  return detail::Sum(n, [a, b](std::uint32_t k) {
-    return detail::Widen(a[k]) * detail::Widen(b[k]);
-  });
+  return detail::SumOfProducts(
+      n, [a](std::uint32_t k) { return a[k]; }, [b](std::uint32_t k) { return b[k]; });
 }
 
 template <class Rep>
 double VectorN<Rep>::Cos(ConstT a, ConstT b) {
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
-  double ab = 0.0;
-  double aa = 0.0;
-  double bb = 0.0;
-  for (std::uint32_t k = 0; k < n; ++k) {
-    const double fa = detail::Widen(a[k]);
-    const double fb = detail::Widen(b[k]);
-    ab = ab + fa * fb;
-    aa = aa + fa * fa;
-    bb = bb + fb * fb;
-  }
-  return ab / (std::sqrt(aa) * std::sqrt(bb));
+  const detail::PairSums sums = detail::SumPairs(a.first(n), b);
+  return sums.ab / (std::sqrt(sums.aa) * std::sqrt(sums.bb));
 }
 
 template <class Rep>
 double VectorN<Rep>::Sin(ConstT a, ConstT b) {
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
-  double aa = 0.0;
-  double bb = 0.0;
-  for (std::uint32_t k = 0; k < n; ++k) {
-    const double fa = detail::Widen(a[k]);
-    const double fb = detail::Widen(b[k]);
-    aa = aa + fa * fa;
-    bb = bb + fb * fb;
-  }
-  const double na = 1.0 / std::sqrt(aa);
-  const double nb = 1.0 / std::sqrt(bb);
+  const detail::PairSums sums = detail::SumPairs(a.first(n), b);
+  const double na = 1.0 / std::sqrt(sums.aa);
+  const double nb = 1.0 / std::sqrt(sums.bb);
   // With unit vectors u, v: |u + v|^2 = 2 + 2 cos, |u - v|^2 = 2 - 2 cos.
   double ss = 0.0;
   double dd = 0.0;
@@ -293,20 +249,13 @@ template <class Rep>
 void VectorN<Rep>::Decompose(T a, T b) {
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
-  double sab = 0.0;
-  double sbb = 0.0;
-  for (std::uint32_t k = 0; k < n; ++k) {
-    const double fa = detail::Widen(a[k]);
-    const double fb = detail::Widen(b[k]);
-    sab = sab + fa * fb;
-    sbb = sbb + fb * fb;
-  }
-  if (sbb == 0.0) return;
-  if (sab == 0.0) {
+  const detail::PairSums sums = detail::SumPairs<ElemT>(a.first(n), b);
+  if (sums.bb == 0.0) return;
+  if (sums.ab == 0.0) {
     for (std::uint32_t k = 0; k < n; ++k) b[k] = ElemT{0};
     return;
   }
-  const double s = sab / sbb;
+  const double s = sums.ab / sums.bb;
   for (std::uint32_t k = 0; k < n; ++k) {
     const double fa = detail::Widen(a[k]);
     const double fb = detail::Widen(b[k]);
@@ -323,31 +272,30 @@ void VectorN<Rep>::Triangularize(MatrixView<ElemT> m, bool total) {
 }
 
 template <class Rep>
+template <class From, class To>
+void VectorN<Rep>::Convert(std::span<const From> from, std::span<To> to) {
+  TARVEX_CHECK(Length(from.size()) == Length(to.size()), AssertionFault);
+  detail::CopyConverted(from, to);
+}
+
+template <class Rep>
 void VectorN<Rep>::ToReal(ConstT a, RealT c) {
-  const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(Length(c.size()) == n, AssertionFault);
-  detail::CopyConverted(n, a, c);
+  Convert(a, c);
 }
 
 template <class Rep>
 void VectorN<Rep>::ToLongReal(ConstT a, LongRealT c) {
-  const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(Length(c.size()) == n, AssertionFault);
-  detail::CopyConverted(n, a, c);
+  Convert(a, c);
 }
 
 template <class Rep>
 void VectorN<Rep>::FromReal(T a, ConstRealT c) {
-  const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(Length(c.size()) == n, AssertionFault);
-  detail::CopyConverted(n, c, a);
+  Convert(c, a);
 }
 
 template <class Rep>
 void VectorN<Rep>::FromLongReal(T a, ConstLongRealT c) {
-  const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(Length(c.size()) == n, AssertionFault);
-  detail::CopyConverted(n, c, a);
+  Convert(c, a);
 }
 
 template <class Rep>

@@ -76,6 +76,14 @@ template <class Call>
   return ::testing::AssertionFailure() << "expected " << ToString(kind) << ", got no fault";
 }
 
+// The base of typed vector tests: Vec({...}) makes a vector of the instance's elements.
+template <class V>
+class VectorTest : public ::testing::Test {
+ protected:
+  using E = typename V::ElemT;
+  static std::vector<E> Vec(std::initializer_list<double> values) { return Elements<E>(values); }
+};
+
 // Names typed tests after the instance: "RN", "LRN", ...
 struct InstanceName {
   template <class Instance>

@@ -14,13 +14,7 @@ using testing::Elements;
 using testing::Faults;
 
 template <class V>
-class VectorAngles : public ::testing::Test {
- protected:
-  using E = typename V::ElemT;
-  static std::vector<E> Vec(std::initializer_list<double> values) {
-    return Elements<E>(values);
-  }
-};
+class VectorAngles : public testing::VectorTest<V> {};
 
 using Instances = ::testing::Types<RN, LRN>;
 TYPED_TEST_SUITE(VectorAngles, Instances, testing::InstanceName);

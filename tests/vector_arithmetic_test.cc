@@ -13,13 +13,7 @@ using testing::Elements;
 using testing::Faults;
 
 template <class V>
-class VectorArithmetic : public ::testing::Test {
- protected:
-  using E = typename V::ElemT;
-  static std::vector<E> Vec(std::initializer_list<double> values) {
-    return Elements<E>(values);
-  }
-};
+class VectorArithmetic : public testing::VectorTest<V> {};
 
 using Instances = ::testing::Types<RN, LRN>;
 TYPED_TEST_SUITE(VectorArithmetic, Instances, testing::InstanceName);

@@ -14,13 +14,7 @@ using testing::Elements;
 using testing::Faults;
 
 template <class V>
-class VectorMetrics : public ::testing::Test {
- protected:
-  using E = typename V::ElemT;
-  static std::vector<E> Vec(std::initializer_list<double> values) {
-    return Elements<E>(values);
-  }
-};
+class VectorMetrics : public testing::VectorTest<V> {};
 
 using Instances = ::testing::Types<RN, LRN>;
 TYPED_TEST_SUITE(VectorMetrics, Instances, testing::InstanceName);

@@ -135,6 +135,9 @@ class TARVEX_API VectorN {
  private:
   [[noreturn]] TARVEX_HIDDEN static void Fail(std::uint32_t code);
   TARVEX_HIDDEN static std::uint32_t Length(std::size_t size);
+  // A conversion: the two vectors must have one length; copies `from` into `to`.
+  template <class From, class To>
+  TARVEX_HIDDEN static void Convert(std::span<const From> from, std::span<To> to);
 };
 
 }  // namespace tarvex

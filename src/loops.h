@@ -1,0 +1,69 @@
+// Internal: the loops the families share, each in the one order that defines its result.
+#ifndef TARVEX_SRC_LOOPS_H_
+#define TARVEX_SRC_LOOPS_H_
+
+#include <cstdint>
+#include <span>
+
+#include "ieee.h"
+
+namespace tarvex::detail {
+
+// r := r + term(k) for k = 0 .. n - 1, from +0.0, the running sum the left operand.
+template <class Term>
+double Sum(std::uint32_t n, Term term) {
+  double r = 0.0;
+  for (std::uint32_t k = 0; k < n; ++k) r = r + term(k);
+  return r;
+}
+
+// The sum of widen(left(k)) * widen(right(k)): each product rounded to double, then added. The
+// factors are read afresh for every term, so an output that aliases them is read as written.
+template <class Left, class Right>
+double SumOfProducts(std::uint32_t n, Left left, Right right) {
+  return Sum(n, [&](std::uint32_t k) { return Widen(left(k)) * Widen(right(k)); });
+}
+
+// The sums of one pass over two vectors of one length, each its own running double from +0.0:
+// the same sums, bit for bit, as SumOfProducts forms.
+struct PairSums {
+  double ab = 0.0;
+  double aa = 0.0;
+  double bb = 0.0;
+};
+
+template <class E>
+PairSums SumPairs(std::span<const E> a, std::span<const E> b) {
+  PairSums sums;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    const double fa = Widen(a[k]);
+    const double fb = Widen(b[k]);
+    sums.ab = sums.ab + fa * fb;
+    sums.aa = sums.aa + fa * fa;
+    sums.bb = sums.bb + fb * fb;
+  }
+  return sums;
+}
+
+// The running maximum of magnitude(k), from +0.0, replaced unless the new magnitude is <= it:
+// a NaN replaces it, and the next magnitude replaces the NaN.
+template <class V, class Magnitudes>
+V LargestMagnitude(std::uint32_t n, Magnitudes magnitude) {
+  V r = V{0};
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const V m = magnitude(k);
+    if (!(m <= r)) r = m;
+  }
+  return r;
+}
+
+// to[k] := from[k] in To's precision, for k in increasing order; each element is read before its
+// own position is written, so a conversion onto the same array leaves it unchanged.
+template <class To, class From>
+void CopyConverted(std::span<const From> from, std::span<To> to) {
+  for (std::size_t k = 0; k < from.size(); ++k) to[k] = Convert<To>(from[k]);
+}
+
+}  // namespace tarvex::detail
+
+#endif  // TARVEX_SRC_LOOPS_H_
