@@ -15,10 +15,10 @@ namespace tarvex::detail {
 
 // One check per line: the fault code carries the line of the check that failed. Expands inside
 // a family member, where `Fail` is the instance's own reporter.
-#define TARVEX_CHECK(condition, kind)                                     \
-  do {                                                                    \
-    if (!(condition)) [[unlikely]]                                        \
-      Fail(::tarvex::FaultCode(__LINE__, ::tarvex::FaultKind::kind));     \
+#define TARVEX_CHECK(condition, kind)                                 \
+  do {                                                                \
+    if (!(condition)) [[unlikely]]                                    \
+      Fail(::tarvex::FaultCode(__LINE__, ::tarvex::FaultKind::kind)); \
   } while (false)
 
 // The value of an expression that calls code outside the library (a caller's random source, an

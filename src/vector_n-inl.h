@@ -187,8 +187,8 @@ template <class Rep>
 double VectorN<Rep>::LInfNorm(ConstT a) {
   const std::uint32_t n = Length(a.size());
   // Magnitudes of ElemT compare exactly as their widened values would.
-  return detail::Widen(detail::LargestMagnitude<ElemT>(
-      n, [a](std::uint32_t k) { return detail::Magnitude(a[k]); }));
+  return detail::Widen(
+      detail::LargestMagnitude<ElemT>(n, [a](std::uint32_t k) { return detail::Magnitude(a[k]); }));
 }
 
 template <class Rep>

@@ -1,4 +1,5 @@
 // The fault protocol: codes, hooks, the default hook, and instance identity.
+#include <gmock/gmock.h>
 #include <sys/mman.h>
 
 #include <atomic>
@@ -8,7 +9,6 @@
 #include "tarvex/lrn.h"
 #include "tarvex/rn.h"
 #include "test_support.h"
-#include <gmock/gmock.h>
 
 namespace tarvex {
 namespace {

@@ -67,9 +67,8 @@ template <class Call>
     call();
   } catch (const Fault& fault) {
     if (fault.kind() != kind || &fault.module() != &module) {
-      return ::testing::AssertionFailure()
-             << "expected " << ToString(kind) << " in " << module.instance << ", got "
-             << fault.what();
+      return ::testing::AssertionFailure() << "expected " << ToString(kind) << " in "
+                                           << module.instance << ", got " << fault.what();
     }
     return ::testing::AssertionSuccess();
   }

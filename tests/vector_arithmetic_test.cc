@@ -53,8 +53,7 @@ TYPED_TEST(VectorArithmetic, IndexFaultsWriteNothing) {
   EXPECT_EQ(Bits(a), before);
 
   std::vector<typename V::ElemT> empty;
-  for (auto call : {+[](typename V::T v) { V::Axis(v, 0); },
-                    +[](typename V::T v) { V::Get(v, 0); },
+  for (auto call : {+[](typename V::T v) { V::Axis(v, 0); }, +[](typename V::T v) { V::Get(v, 0); },
                     +[](typename V::T v) { V::Set(v, 0, 1.0); }}) {
     EXPECT_TRUE(Faults([&] { call(empty); }, FaultKind::SubscriptFault, V::kModule));
   }
@@ -111,10 +110,12 @@ TYPED_TEST(VectorArithmetic, ElementwiseResults) {
 TYPED_TEST(VectorArithmetic, NegInvertsOnlyTheSignBit) {
   using V = TypeParam;
   using E = typename V::ElemT;
-  std::vector<E> a = {E{0}, -E{0}, testing::kInf<E>, testing::PayloadNaN<E>(),
-                      testing::PayloadNaN<E>(true), E{2.5}};
-  const std::vector<E> expected = {-E{0}, E{0}, -testing::kInf<E>, testing::PayloadNaN<E>(true),
-                                   testing::PayloadNaN<E>(), E{-2.5}};
+  std::vector<E> a = {
+      E{0},  -E{0}, testing::kInf<E>, testing::PayloadNaN<E>(), testing::PayloadNaN<E>(true),
+      E{2.5}};
+  const std::vector<E> expected = {
+      -E{0},  E{0}, -testing::kInf<E>, testing::PayloadNaN<E>(true), testing::PayloadNaN<E>(),
+      E{-2.5}};
   V::Neg(a);
   EXPECT_EQ(Bits(a), Bits(expected));
 }
@@ -139,8 +140,7 @@ TYPED_TEST(VectorArithmetic, SameVectorAsBothOperands) {
 TEST(VectorArithmeticAliasing, LongRealWeighsByItself) {
   std::vector<double> a = {1.5, -3.0, 0.1};
   LRN::Weigh(a, a);
-  EXPECT_EQ(Bits(std::span<const double>(a)),
-            Bits(std::vector<double>{2.25, 9.0, 0.1 * 0.1}));
+  EXPECT_EQ(Bits(std::span<const double>(a)), Bits(std::vector<double>{2.25, 9.0, 0.1 * 0.1}));
 }
 
 TYPED_TEST(VectorArithmetic, OverlappingOperandsSeeEarlierWrites) {
