@@ -13,6 +13,15 @@
 
 namespace tarvex {
 
+template <class E>
+class FormatProc;
+
+// A callable object, other than a FormatProc, that turns an E into a std::string.
+template <class F, class E>
+concept ElementFormatter = std::is_object_v<std::remove_reference_t<F>> &&
+                           !std::is_same_v<std::remove_cvref_t<F>, FormatProc<E>> &&
+                           std::is_invocable_r_v<std::string, std::remove_reference_t<F>&, E>;
+
 // The element formatter of the printing operations (FormatProc): called with one element exactly
 // as stored (a float for RN and RMxN, a double for LRN and LRMxN), it returns that element's
 // text. It accepts a plain function or any callable, capturing lambdas included.
@@ -29,11 +38,8 @@ class FormatProc {
   FormatProc(std::string (*function)(E)) noexcept  // NOLINT: implicit by design
       : entity_{.function = function}, call_(&CallFunction) {}
 
-  template <class F>
-  requires std::is_object_v<std::remove_reference_t<F>> &&
-      (!std::is_same_v<std::remove_cvref_t<F>, FormatProc>)&&std::is_invocable_r_v<
-          std::string, std::remove_reference_t<F>&,
-          E> FormatProc(F&& callable) noexcept  // NOLINT: implicit by design
+  template <ElementFormatter<E> F>
+  FormatProc(F&& callable) noexcept  // NOLINT: implicit by design
       : entity_{.object = std::addressof(callable)},
         call_(&CallObject<std::remove_reference_t<F>>) {}
 
