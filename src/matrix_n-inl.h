@@ -18,6 +18,7 @@
 #include "ieee.h"
 #include "loops.h"
 #include "print-inl.h"
+#include "product_kernels.h"
 #include "report_fault.h"
 #include "tarvex/gauss_elim.h"
 #include "tarvex/matrix_n.h"
@@ -125,6 +126,10 @@ void MatrixN<Rep>::MapRow(ConstVectorT a, ConstT m, VectorT r) {
   const std::uint32_t rows = Length(m.rows());
   TARVEX_CHECK(Length(a.size()) == rows, AssertionFault);
   TARVEX_CHECK(Length(r.size()) == cols, AssertionFault);
+  if (detail::Disjoint(r, a) && detail::Disjoint(r, detail::Elements(m))) {
+    detail::RowsTimesMatrix(ConstT(a.data(), 1, rows), m, T(r.data(), 1, cols));
+    return;
+  }
   for (std::uint32_t j = 0; j < cols; ++j) {
     // Down column j of m.
     r[j] = detail::Narrow<ElemT>(detail::SumOfProducts(
@@ -139,6 +144,10 @@ void MatrixN<Rep>::MapCol(ConstT m, ConstVectorT a, VectorT r) {
   const std::uint32_t rows = Length(m.rows());
   TARVEX_CHECK(Length(a.size()) == cols, AssertionFault);
   TARVEX_CHECK(Length(r.size()) == rows, AssertionFault);
+  if (detail::Disjoint(r, a) && detail::Disjoint(r, detail::Elements(m))) {
+    detail::MatrixTimesColumn(m, a, r);
+    return;
+  }
   for (std::uint32_t i = 0; i < rows; ++i) {
     // Along row i of m.
     const ConstVectorT row = m.row(i);
@@ -155,6 +164,11 @@ void MatrixN<Rep>::Mul(ConstT m, ConstT n, T r) {
   TARVEX_CHECK(Length(n.rows()) == inner, AssertionFault);
   TARVEX_CHECK(Length(r.rows()) == rows, AssertionFault);
   TARVEX_CHECK(Length(r.cols()) == cols, AssertionFault);
+  if (detail::Disjoint(detail::Elements(r), detail::Elements(m)) &&
+      detail::Disjoint(detail::Elements(r), detail::Elements(n))) {
+    detail::RowsTimesMatrix(m, n, r);
+    return;
+  }
   for (std::uint32_t i = 0; i < rows; ++i) {
     // Along row i of m, down column j of n.
     const ConstVectorT m_row = m.row(i);

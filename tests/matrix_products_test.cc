@@ -1,5 +1,8 @@
 // Row vector times matrix, matrix times column vector and matrix times matrix.
+#include <cmath>
+#include <cstddef>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "matrix_test_support.h"
@@ -180,6 +183,127 @@ TYPED_TEST(MatrixProducts, MapRowIntoARowOfTheMatrixIsTheTrueProduct) {
   TestMatrix<E> m{{1, 2, 3}, {4, 5, 6}};
   M::MapRow(this->Vec({1, 2}), m, m.row(1));
   EXPECT_EQ(m.bits(), (TestMatrix<E>{{1, 2, 3}, {9, 12, 15}}).bits());
+}
+
+// The products as the plain scalar loops form them, over raw storage so that an output may be
+// an input: every sum from +0.0 in increasing k, stored as soon as it is complete.
+template <class E>
+void ScalarMul(const E* m, const E* n, E* r, std::size_t rows, std::size_t inner,
+               std::size_t cols) {
+  for (std::size_t i = 0; i < rows; ++i) {
+    for (std::size_t j = 0; j < cols; ++j) {
+      double s = 0.0;
+      for (std::size_t k = 0; k < inner; ++k) {
+        s = s + static_cast<double>(m[i * inner + k]) * static_cast<double>(n[k * cols + j]);
+      }
+      r[i * cols + j] = static_cast<E>(s);
+    }
+  }
+}
+
+template <class E>
+void ScalarMapCol(const E* m, const E* a, E* r, std::size_t rows, std::size_t cols) {
+  for (std::size_t i = 0; i < rows; ++i) {
+    double s = 0.0;
+    for (std::size_t k = 0; k < cols; ++k) {
+      s = s + static_cast<double>(m[i * cols + k]) * static_cast<double>(a[k]);
+    }
+    r[i] = static_cast<E>(s);
+  }
+}
+
+// Values of many magnitudes and signs, so that any change in the order of the additions shows.
+template <class E>
+std::vector<E> Scattered(std::size_t count, std::mt19937& engine) {
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-24, 24);
+  std::vector<E> v(count);
+  for (E& e : v) e = static_cast<E>(std::ldexp(mantissa(engine), exponent(engine)));
+  return v;
+}
+
+// Shapes on both sides of every block size the products may work in.
+struct Shape {
+  std::size_t rows, inner, cols;
+};
+constexpr Shape kShapes[] = {{1, 1, 1},   {1, 7, 16}, {3, 5, 17}, {4, 16, 15},
+                             {5, 33, 32}, {8, 2, 47}, {9, 20, 3}, {13, 1, 64}};
+
+TYPED_TEST(MatrixProducts, EverySumIsFormedInTheScalarOrder) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  std::mt19937 engine(2385);
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(::testing::Message() << shape.rows << " x " << shape.inner << " x " << shape.cols);
+    const std::vector<E> m = Scattered<E>(shape.rows * shape.inner, engine);
+    const std::vector<E> n = Scattered<E>(shape.inner * shape.cols, engine);
+    std::vector<E> r(shape.rows * shape.cols);
+    std::vector<E> expected(r.size());
+    M::Mul(MatrixView<const E>(m, shape.rows, shape.inner),
+           MatrixView<const E>(n, shape.inner, shape.cols),
+           MatrixView<E>(r, shape.rows, shape.cols));
+    ScalarMul(m.data(), n.data(), expected.data(), shape.rows, shape.inner, shape.cols);
+    EXPECT_EQ(Bits(r), Bits(expected)) << "Mul";
+
+    // a m is the 1 x inner by inner x cols product; m a the rows x inner by inner x 1 one.
+    const std::vector<E> a = Scattered<E>(shape.inner, engine);
+    std::vector<E> row(shape.cols);
+    M::MapRow(a, MatrixView<const E>(n, shape.inner, shape.cols), row);
+    expected.resize(shape.cols);
+    ScalarMul(a.data(), n.data(), expected.data(), 1, shape.inner, shape.cols);
+    EXPECT_EQ(Bits(row), Bits(expected)) << "MapRow";
+
+    std::vector<E> column(shape.rows);
+    M::MapCol(MatrixView<const E>(m, shape.rows, shape.inner), a, column);
+    expected.resize(shape.rows);
+    ScalarMapCol(m.data(), a.data(), expected.data(), shape.rows, shape.inner);
+    EXPECT_EQ(Bits(column), Bits(expected)) << "MapCol";
+  }
+}
+
+// Large enough for any blocked order to differ from the element-by-element one when the output
+// is an input.
+TYPED_TEST(MatrixProducts, AliasedOutputsAreReadAsWrittenAtAnySize) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  constexpr std::size_t kN = 37;
+  std::mt19937 engine(777);
+  const std::vector<E> m = Scattered<E>(kN * kN, engine);
+  const std::vector<E> n = Scattered<E>(kN * kN, engine);
+  const std::vector<E> a = Scattered<E>(kN, engine);
+
+  std::vector<E> got = m;
+  std::vector<E> expected = m;
+  M::Mul(MatrixView<const E>(got, kN, kN), MatrixView<const E>(n, kN, kN),
+         MatrixView<E>(got, kN, kN));
+  ScalarMul(expected.data(), n.data(), expected.data(), kN, kN, kN);
+  EXPECT_EQ(Bits(got), Bits(expected)) << "Mul into m";
+
+  got = n;
+  expected = n;
+  M::Mul(MatrixView<const E>(m, kN, kN), MatrixView<const E>(got, kN, kN),
+         MatrixView<E>(got, kN, kN));
+  ScalarMul(m.data(), expected.data(), expected.data(), kN, kN, kN);
+  EXPECT_EQ(Bits(got), Bits(expected)) << "Mul into n";
+
+  got = a;
+  expected = a;
+  M::MapRow(got, MatrixView<const E>(m, kN, kN), got);
+  ScalarMul(expected.data(), m.data(), expected.data(), 1, kN, kN);
+  EXPECT_EQ(Bits(got), Bits(expected)) << "MapRow into a";
+
+  got = a;
+  expected = a;
+  M::MapCol(MatrixView<const E>(m, kN, kN), got, got);
+  ScalarMapCol(m.data(), expected.data(), expected.data(), kN, kN);
+  EXPECT_EQ(Bits(got), Bits(expected)) << "MapCol into a";
+
+  // Row 5 of the matrix as the output of MapCol: later rows read the sums already stored.
+  got = m;
+  expected = m;
+  M::MapCol(MatrixView<const E>(got, kN, kN), a, std::span<E>(got).subspan(5 * kN, kN));
+  ScalarMapCol(expected.data(), a.data(), expected.data() + 5 * kN, kN, kN);
+  EXPECT_EQ(Bits(got), Bits(expected)) << "MapCol into a row of m";
 }
 
 }  // namespace
