@@ -73,8 +73,14 @@ void ScaleBy(double f, std::vector<E>& a) {
 
 template <class E>
 double Sin(const std::vector<E>& a, const std::vector<E>& b) {
-  const double na = 1.0 / std::sqrt(SumOfSquares(a));
-  const double nb = 1.0 / std::sqrt(SumOfSquares(b));
+  double aa = 0.0;
+  double bb = 0.0;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    aa = aa + Wide(a[k]) * Wide(a[k]);
+    bb = bb + Wide(b[k]) * Wide(b[k]);
+  }
+  const double na = 1.0 / std::sqrt(aa);
+  const double nb = 1.0 / std::sqrt(bb);
   double ss = 0.0;
   double dd = 0.0;
   for (std::size_t k = 0; k < a.size(); ++k) {
@@ -91,8 +97,12 @@ double Sin(const std::vector<E>& a, const std::vector<E>& b) {
 
 template <class E>
 void Decompose(std::vector<E>& a, std::vector<E>& b) {
-  const double sab = SumOfProducts(a, b);
-  const double sbb = SumOfSquares(b);
+  double sab = 0.0;
+  double sbb = 0.0;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    sab = sab + Wide(a[k]) * Wide(b[k]);
+    sbb = sbb + Wide(b[k]) * Wide(b[k]);
+  }
   if (sbb == 0.0) return;
   if (sab == 0.0) {
     for (std::size_t k = 0; k < b.size(); ++k) b[k] = 0;

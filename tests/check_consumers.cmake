@@ -7,6 +7,8 @@
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
+# Installs land where this script looks, whatever the calling environment stages into.
+unset(ENV{DESTDIR})
 
 function(run)
   execute_process(COMMAND ${ARGN} COMMAND_ERROR_IS_FATAL ANY)
