@@ -1,4 +1,5 @@
-# Fails unless every dynamic symbol the library defines belongs to the tarvex API.
+# Fails unless every dynamic symbol the library defines belongs to the tarvex API, and unless the
+# single and the double instance of each family export the same members.
 execute_process(
   COMMAND nm --dynamic --defined-only --demangle ${LIBRARY}
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
@@ -7,6 +8,7 @@ if(NOT status EQUAL 0)
 endif()
 string(REPLACE "\n" ";" lines "${listing}")
 set(count 0)
+set(members "")
 foreach(line IN LISTS lines)
   if(line STREQUAL "")
     continue()
@@ -15,6 +17,13 @@ foreach(line IN LISTS lines)
   if(symbol MATCHES "^(typeinfo for |typeinfo name for |vtable for )?tarvex::"
      AND NOT symbol MATCHES "tarvex::detail::|::Fail\\(|::Length\\(|::Cols\\(|::CheckSameShape\\(")
     math(EXPR count "${count} + 1")
+    # A member of a family instance, named as its single-precision twin would be: the leading L
+    # of a double representation (LRNRep, LRMxNRep) dropped, double read as float.
+    if(symbol MATCHES "tarvex::[A-Za-z]+<")
+      string(REGEX REPLACE "tarvex::L(R[A-Za-z]*Rep)" "tarvex::\\1" twin "${symbol}")
+      string(REPLACE "double" "float" twin "${twin}")
+      list(APPEND members "${twin}")
+    endif()
   elseif(NOT symbol MATCHES "^TARVEX_[0-9A-Z_.]+$")
     message(SEND_ERROR "not part of the API: ${symbol}")
   endif()
@@ -22,4 +31,17 @@ endforeach()
 if(count LESS 10)
   message(FATAL_ERROR "only ${count} API symbols exported")
 endif()
+
+set(distinct_members ${members})
+list(REMOVE_DUPLICATES distinct_members)
+list(LENGTH members member_count)
+foreach(member IN LISTS distinct_members)
+  set(others ${members})
+  list(REMOVE_ITEM others "${member}")
+  list(LENGTH others other_count)
+  math(EXPR instances "${member_count} - ${other_count}")
+  if(NOT instances EQUAL 2)
+    message(SEND_ERROR "exported by ${instances} instance(s) instead of both precisions: ${member}")
+  endif()
+endforeach()
 message(STATUS "${count} API symbols exported")

@@ -1,0 +1,49 @@
+# Install rules of the shared library: the public headers under include/tarvex/, the library
+# with its soname links, a CMake package (find_package(tarvex CONFIG) gives tarvex::tarvex) and a
+# pkg-config file. Components: Runtime (the versioned library) and Development (the rest).
+include(CMakePackageConfigHelpers)
+
+set(tarvex_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/tarvex)
+
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/tarvex
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  COMPONENT Development
+  FILES_MATCHING PATTERN "*.h")
+
+install(TARGETS tarvex EXPORT tarvexTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development)
+
+install(EXPORT tarvexTargets
+  NAMESPACE tarvex::
+  DESTINATION ${tarvex_config_dir}
+  COMPONENT Development)
+
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/tarvexConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/tarvexConfig.cmake
+  INSTALL_DESTINATION ${tarvex_config_dir})
+# Same rule as the soname: releases that share the major version are interchangeable.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/tarvexConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/tarvexConfig.cmake ${PROJECT_BINARY_DIR}/tarvexConfigVersion.cmake
+  DESTINATION ${tarvex_config_dir}
+  COMPONENT Development)
+
+# pkg-config: a relative GNUInstallDirs path is placed under ${prefix}, an absolute one is kept
+# as it is. The prefix is the one of the install step, so that `cmake --install --prefix` is
+# honoured; the file is therefore written when installing, not when configuring.
+set(tarvex_pc_libdir "\${exec_prefix}")
+cmake_path(APPEND tarvex_pc_libdir "${CMAKE_INSTALL_LIBDIR}")
+set(tarvex_pc_includedir "\${prefix}")
+cmake_path(APPEND tarvex_pc_includedir "${CMAKE_INSTALL_INCLUDEDIR}")
+install(CODE "
+  set(pc_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+  set(pc_libdir [==[${tarvex_pc_libdir}]==])
+  set(pc_includedir [==[${tarvex_pc_includedir}]==])
+  set(pc_description [==[${PROJECT_DESCRIPTION}]==])
+  set(pc_version [==[${PROJECT_VERSION}]==])
+  configure_file([==[${CMAKE_CURRENT_LIST_DIR}/tarvex.pc.in]==] [==[${PROJECT_BINARY_DIR}/tarvex.pc]==]
+    @ONLY)"
+  COMPONENT Development)
+install(FILES ${PROJECT_BINARY_DIR}/tarvex.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  COMPONENT Development)
