@@ -172,9 +172,13 @@ TYPED_TEST(MatrixBasics, GetAndSetTestRowThenColumn) {
   EXPECT_EQ(Bits(M::Get(m, 0, 1)), Bits(2.0));
 
   const auto before = m.bits();
-  for (auto [i, j] : {std::pair{2u, 0u}, {0u, 3u}, {2u, 3u}}) {
-    EXPECT_TRUE(Faults([&] { M::Get(m, i, j); }, FaultKind::SubscriptFault, M::kModule));
-    EXPECT_TRUE(Faults([&] { M::Set(m, i, j, 9.0); }, FaultKind::SubscriptFault, M::kModule));
+  for (const auto& index : {std::pair{2u, 0u}, {0u, 3u}, {2u, 3u}}) {
+    const auto [i, j] = index;
+    EXPECT_TRUE(Faults([&] { M::Get(m, index.first, index.second); }, FaultKind::SubscriptFault,
+                       M::kModule))
+        << i << ", " << j;
+    EXPECT_TRUE(Faults([&] { M::Set(m, index.first, index.second, 9.0); },
+                       FaultKind::SubscriptFault, M::kModule));
   }
   EXPECT_EQ(m.bits(), before);
 }
