@@ -2,8 +2,13 @@
 #ifndef TARVEX_SRC_LOOPS_H_
 #define TARVEX_SRC_LOOPS_H_
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
+#include <type_traits>
 
 #include "ieee.h"
 
@@ -45,16 +50,35 @@ PairSums SumPairs(std::span<const E> a, std::span<const E> b) {
   return sums;
 }
 
-// The running maximum of magnitude(k), from +0.0, replaced unless the new magnitude is <= it:
-// a NaN replaces it, and the next magnitude replaces the NaN.
+// The running maximum of magnitude(k) for k = first .. n - 1, from +0.0, replaced unless the
+// new magnitude is <= it: a NaN replaces it, and the next magnitude replaces the NaN.
 template <class V, class Magnitudes>
-V LargestMagnitude(std::uint32_t n, Magnitudes magnitude) {
+V RunningMaximum(std::uint32_t first, std::uint32_t n, Magnitudes magnitude) {
   V r = V{0};
-  for (std::uint32_t k = 0; k < n; ++k) {
+  for (std::uint32_t k = first; k < n; ++k) {
     const V m = magnitude(k);
     if (!(m <= r)) r = m;
   }
   return r;
+}
+
+// RunningMaximum(0, n, magnitude) of magnitudes (sign bits clear), found faster. Read as unsigned
+// integers, such values order exactly as they compare, every NaN above +inf; so without a NaN
+// the result is the integer maximum, which any order of comparisons finds and which vectorises.
+// With one, the result depends only on what follows the last NaN, which replaces any maximum.
+template <class V, class Magnitudes>
+V LargestMagnitude(std::uint32_t n, Magnitudes magnitude) {
+  using Bits = std::conditional_t<sizeof(V) == 4, std::uint32_t, std::uint64_t>;
+  Bits largest = 0;
+  for (std::uint32_t k = 0; k < n; ++k) {
+    largest = std::max(largest, std::bit_cast<Bits>(magnitude(k)));
+  }
+  if (largest <= std::bit_cast<Bits>(std::numeric_limits<V>::infinity())) {
+    return std::bit_cast<V>(largest);
+  }
+  std::uint32_t last_nan = n - 1;
+  while (!std::isnan(magnitude(last_nan))) --last_nan;
+  return RunningMaximum<V>(last_nan, n, magnitude);
 }
 
 // to[k] := from[k] in To's precision, for k in increasing order; each element is read before its

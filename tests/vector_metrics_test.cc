@@ -1,5 +1,6 @@
 // Norms, distances, normalisations and the dot product.
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "tarvex/lrn.h"
@@ -148,6 +149,56 @@ TEST(VectorMetricsPrecision, LInfDistTakesTheDifferenceInDouble) {
   const std::vector<float> b = {-0x1p-30f};
   EXPECT_EQ(RN::LInfDist(a, b), 1.0 + 0x1p-23 + 0x1p-30);
   EXPECT_EQ(RN::DistSqr(a, b), (1.0 + 0x1p-23 + 0x1p-30) * (1.0 + 0x1p-23 + 0x1p-30));
+}
+
+// Long vectors with NaNs (of several payloads and signs) at chosen places, against the running
+// maximum written out: the largest magnitude is found however the comparisons are grouped, and
+// a NaN decides the result only through what follows the last one.
+TYPED_TEST(VectorMetrics, MaximaAgreeWithTheRunningMaximumOnLongVectors) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  const auto running_maximum = [](const std::vector<E>& a, const std::vector<E>& b) {
+    E norm = 0;
+    double dist = 0.0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      const E m = std::fabs(a[k]);
+      if (!(m <= norm)) norm = m;
+      const double d = std::fabs(static_cast<double>(a[k]) - static_cast<double>(b[k]));
+      if (!(d <= dist)) dist = d;
+    }
+    return std::pair{static_cast<double>(norm), dist};
+  };
+  std::mt19937 engine(99);
+  std::uniform_real_distribution<double> value(-1.0e6, 1.0e6);
+  constexpr std::size_t kLength = 1000;
+  struct Case {
+    std::vector<std::size_t> nan_places;
+    bool with_infinity;  // at index 10
+  };
+  const std::vector<Case> cases = {{{}, false},
+                                   {{}, true},
+                                   {{0}, false},
+                                   {{0}, true},
+                                   {{kLength - 1}, false},
+                                   {{17, 500}, true},
+                                   {{3, 998}, false},
+                                   {{kLength - 2, kLength - 1}, false}};
+  for (const auto& [places, with_infinity] : cases) {
+    std::vector<E> a(kLength);
+    std::vector<E> b(kLength);
+    for (std::size_t k = 0; k < kLength; ++k) {
+      a[k] = static_cast<E>(value(engine));
+      b[k] = static_cast<E>(value(engine));
+    }
+    if (with_infinity) a[10] = -testing::kInf<E>;
+    for (std::size_t p = 0; p < places.size(); ++p) {
+      a[places[p]] = testing::PayloadNaN<E>(p % 2 == 0);
+    }
+    const auto [norm, dist] = running_maximum(a, b);
+    SCOPED_TRACE(::testing::Message() << places.size() << " NaNs");
+    EXPECT_EQ(Bits(V::LInfNorm(a)), Bits(norm));
+    EXPECT_EQ(Bits(V::LInfDist(a, b)), Bits(dist));
+  }
 }
 
 }  // namespace
