@@ -43,11 +43,10 @@ int main() {
   const tarvex::MatrixView m(m_storage, 2, 2);
   const tarvex::MatrixView r(r_storage, 2, 2);
   tarvex::LRMxN::Mul(m, m, r);  // r := m m
-  std::printf("m m = ((%g, %g), (%g, %g))\n", r_storage[0], r_storage[1], r_storage[2],
-              r_storage[3]);
+  std::printf("m m =\n%s\n", tarvex::LRMxN::ToText(r).c_str());
   // In place: upper triangular, and the product of the diagonal is det(m m) = 4.
   tarvex::LRMxN::Triangularize(r, false);
-  std::printf("triangularized: ((%g, %g), (%g, %.17g)), det %.17g\n", r_storage[0], r_storage[1],
-              r_storage[2], r_storage[3], r_storage[0] * r_storage[3]);
+  std::printf("triangularized, det %.17g:\n", r_storage[0] * r_storage[3]);
+  tarvex::LRMxN::Print(out, r, "", "\n", "\n", "", "  ", "", tarvex::FormatElement, true);
   return 0;
 }
