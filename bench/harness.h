@@ -3,7 +3,8 @@
 // operands; the library's run posts a number only if its result equals the loop's bit for bit.
 //
 // An Operands type holds everything one call reads and writes: it is built from a size with
-// fixed pseudo-random contents, copyable, and compared bit for bit by IdenticalTo.
+// fixed pseudo-random contents, copyable, and compared bit for bit (texts byte for byte) by
+// IdenticalTo.
 #ifndef TARVEX_BENCH_HARNESS_H_
 #define TARVEX_BENCH_HARNESS_H_
 
@@ -25,12 +26,40 @@ namespace tarvex::bench {
 template <class Operands>
 using Procedure = void (*)(Operands&);
 
+// What a case's throughput counts; each unit posts its own rate counter.
+enum class Unit { kBytes, kFlops, kTextBytes };
+
+inline const char* CounterName(Unit unit) {
+  switch (unit) {
+    case Unit::kBytes:
+      return "bytes_per_second";
+    case Unit::kFlops:
+      return "flop_per_second";
+    case Unit::kTextBytes:
+      return "text_bytes_per_second";
+  }
+  std::abort();
+}
+
+// The work of one call, computed from the operands as built, outside every timing. The same
+// figure serves every implementation of a case, so throughputs compare as times do.
+template <class Operands>
+struct Work {
+  Unit unit;
+  double (*per_call)(const Operands& inputs);
+};
+
+// The work of a case that reads and writes kBytes per element of its operands, every pass
+// counted; Operands::Elements() gives the element count.
+template <class Operands, std::size_t kBytes>
+constexpr Work<Operands> kElementBytes{Unit::kBytes, [](const Operands& inputs) {
+                                         return static_cast<double>(kBytes * inputs.Elements());
+                                       }};
+
 template <class Operands>
 struct Case {
   const char* name;
-  // Bytes read and written per element by the library's algorithm, every pass counted; the
-  // same figure serves every implementation, so throughputs compare as times do.
-  std::size_t bytes_per_element;
+  Work<Operands> work;
   Procedure<Operands> library;
   Procedure<Operands> scalar;
   // For an operation that wears its operands out when repeated in place: every iteration then
@@ -88,13 +117,14 @@ void Measure(benchmark::State& state, const Case<Operands>& c, Procedure<Operand
       benchmark::ClobberMemory();
     }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(static_cast<std::size_t>(state.iterations()) *
-                                                    n * c.bytes_per_element));
+  const double work =
+      static_cast<double>(state.iterations()) * c.work.per_call(Inputs<Operands>(n));
+  state.counters[CounterName(c.work.unit)] = benchmark::Counter(work, benchmark::Counter::kIsRate);
 }
 
 template <class Operands>
 void Register(const std::string& name, const Case<Operands>& c, Procedure<Operands> run,
-              std::size_t n, bool verify) {
+              std::size_t n, bool verify, double min_seconds) {
   benchmark::internal::Benchmark* registered = benchmark::RegisterBenchmark(
       name.c_str(), [&c, run, n, verify](benchmark::State& state) mutable {
         if (verify) {
@@ -107,15 +137,18 @@ void Register(const std::string& name, const Case<Operands>& c, Procedure<Operan
         Measure(state, c, run, n);
       });
   if (c.needs_fresh_operands) registered->UseManualTime();
+  if (min_seconds > 0) registered->MinTime(min_seconds);
 }
 
 }  // namespace internal
 
 // Registers "<instance>.<case>/<size>/<implementation>" for every case and size, the
-// implementations being "tarvex", "scalar" and the name of each peer that has the case.
+// implementations being "tarvex", "scalar" and the name of each peer that has the case. Slow cases
+// may shorten Google Benchmark's minimum measuring time per benchmark (min_seconds > 0).
 template <class Operands>
 void RegisterCases(std::string_view instance, std::span<const Case<Operands>> cases,
-                   std::span<const Peer<Operands>> peers, std::span<const std::size_t> sizes) {
+                   std::span<const Peer<Operands>> peers, std::span<const std::size_t> sizes,
+                   double min_seconds = 0) {
   for (const Peer<Operands>& peer : peers) {
     for (const PeerProcedure<Operands>& procedure : peer.procedures) {
       const auto named = [&](const Case<Operands>& c) {
@@ -130,12 +163,12 @@ void RegisterCases(std::string_view instance, std::span<const Case<Operands>> ca
   for (const Case<Operands>& c : cases) {
     for (const std::size_t n : sizes) {
       const std::string stem = std::string(instance) + "." + c.name + "/" + std::to_string(n) + "/";
-      internal::Register(stem + "tarvex", c, c.library, n, true);
-      internal::Register(stem + "scalar", c, c.scalar, n, false);
+      internal::Register(stem + "tarvex", c, c.library, n, true, min_seconds);
+      internal::Register(stem + "scalar", c, c.scalar, n, false, min_seconds);
       for (const Peer<Operands>& peer : peers) {
         for (const PeerProcedure<Operands>& procedure : peer.procedures) {
           if (std::string_view(procedure.case_name) == c.name) {
-            internal::Register(stem + peer.name, c, procedure.run, n, false);
+            internal::Register(stem + peer.name, c, procedure.run, n, false, min_seconds);
           }
         }
       }

@@ -1,10 +1,13 @@
-// OpenBLAS doing the work of the vector cases that BLAS has operations for. BLAS computes in
-// the element type, except dsdot, which sums products of floats in double as tarvex does.
+// OpenBLAS doing the work of the cases that BLAS has operations for. BLAS computes in the
+// element type, except dsdot, which sums products of floats in double as tarvex does.
 #include <cblas.h>
 
 #include <cmath>
+#include <span>
+#include <type_traits>
 #include <vector>
 
+#include "matrix_operands.h"
 #include "peers.h"
 #include "vector_operands.h"
 
@@ -22,6 +25,8 @@ struct Routines<float> {
   static constexpr auto scal = &cblas_sscal;
   static constexpr auto dot = &cblas_dsdot;
   static constexpr auto iamax = &cblas_isamax;
+  static constexpr auto gemv = &cblas_sgemv;
+  static constexpr auto gemm = &cblas_sgemm;
 };
 
 template <>
@@ -31,6 +36,8 @@ struct Routines<double> {
   static constexpr auto scal = &cblas_dscal;
   static constexpr auto dot = &cblas_ddot;
   static constexpr auto iamax = &cblas_idamax;
+  static constexpr auto gemv = &cblas_dgemv;
+  static constexpr auto gemm = &cblas_dgemm;
 };
 
 template <class E>
@@ -54,10 +61,30 @@ struct Blas {
   static double LargestMagnitude(const std::vector<E>& x) {
     return x.empty() ? 0.0 : static_cast<double>(std::abs(x[R::iamax(Size(x), x.data(), 1)]));
   }
+  // r := m a (NoTrans) or r := m^T a (Trans), m row-major and square.
+  static void Gemv(CBLAS_TRANSPOSE transpose, const std::vector<E>& m, const std::vector<E>& a,
+                   std::vector<E>& r) {
+    const blasint n = Size(a);
+    R::gemv(CblasRowMajor, transpose, n, n, E{1}, m.data(), n, a.data(), 1, E{0}, r.data(), 1);
+  }
+  // r := m n, all square and row-major.
+  static void Gemm(const std::vector<E>& m, const std::vector<E>& n, std::size_t order,
+                   std::vector<E>& r) {
+    const auto k = static_cast<blasint>(order);
+    R::gemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, k, k, k, E{1}, m.data(), k, n.data(), k,
+            E{0}, r.data(), k);
+  }
 };
 
+// Nothing in BLAS does the work of the elimination, the conversions or the printing.
+template <class O>
+std::span<const PeerProcedure<O>> Procedures(std::type_identity<O>) {
+  return {};
+}
+
 template <class E>
-Peer<VectorOperands<E>> OpenBlasVectorPeer() {
+std::span<const PeerProcedure<VectorOperands<E>>> Procedures(
+    std::type_identity<VectorOperands<E>>) {
   using O = VectorOperands<E>;
   using B = Blas<E>;
   static const PeerProcedure<O> procedures[] = {
@@ -98,20 +125,48 @@ Peer<VectorOperands<E>> OpenBlasVectorPeer() {
          B::Axpy(-1.0, o.b, o.a);
        }},
   };
-  return {"openblas", procedures};
+  return procedures;
+}
+
+template <class E>
+std::span<const PeerProcedure<MapOperands<E>>> Procedures(std::type_identity<MapOperands<E>>) {
+  using O = MapOperands<E>;
+  static const PeerProcedure<O> procedures[] = {
+      {"MapRow", [](O& o) { Blas<E>::Gemv(CblasTrans, o.m, o.a, o.r); }},
+      {"MapCol", [](O& o) { Blas<E>::Gemv(CblasNoTrans, o.m, o.a, o.r); }},
+  };
+  return procedures;
+}
+
+template <class E>
+std::span<const PeerProcedure<ProductOperands<E>>> Procedures(
+    std::type_identity<ProductOperands<E>>) {
+  using O = ProductOperands<E>;
+  static const PeerProcedure<O> procedures[] = {
+      {"Mul", [](O& o) { Blas<E>::Gemm(o.m, o.n, o.order, o.r); }},
+  };
+  return procedures;
 }
 
 }  // namespace
 
-template <>
-Peer<VectorOperands<float>> OpenBlasPeer() {
-  return OpenBlasVectorPeer<float>();
+template <class Operands>
+Peer<Operands> OpenBlasPeer() {
+  return {"openblas", Procedures(std::type_identity<Operands>{})};
 }
 
-template <>
-Peer<VectorOperands<double>> OpenBlasPeer() {
-  return OpenBlasVectorPeer<double>();
-}
+template Peer<VectorOperands<float>> OpenBlasPeer();
+template Peer<VectorOperands<double>> OpenBlasPeer();
+template Peer<MapOperands<float>> OpenBlasPeer();
+template Peer<MapOperands<double>> OpenBlasPeer();
+template Peer<ProductOperands<float>> OpenBlasPeer();
+template Peer<ProductOperands<double>> OpenBlasPeer();
+template Peer<EliminationOperands<float>> OpenBlasPeer();
+template Peer<EliminationOperands<double>> OpenBlasPeer();
+template Peer<ArrayOperands<float, Shape::kVector>> OpenBlasPeer();
+template Peer<ArrayOperands<double, Shape::kVector>> OpenBlasPeer();
+template Peer<ArrayOperands<float, Shape::kSquareMatrix>> OpenBlasPeer();
+template Peer<ArrayOperands<double, Shape::kSquareMatrix>> OpenBlasPeer();
 
 void UseOneOpenBlasThread() { openblas_set_num_threads(1); }
 

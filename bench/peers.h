@@ -1,4 +1,5 @@
-// The peer libraries found at configure time, each giving its version of the cases it has.
+// The peer libraries found at configure time, each giving its version of the cases it has (none,
+// for an operand shape it has no operation for).
 // Their results are not expected to equal tarvex's bit for bit: they may reassociate sums, use
 // fused multiply-add, or (OpenBLAS, single precision) compute in float.
 #ifndef TARVEX_BENCH_PEERS_H_

@@ -11,6 +11,19 @@ namespace {
 
 constexpr char kLibrary[] = "tarvex";
 
+// The rate counters the harness posts, with the scale and unit each is shown in.
+struct RateCounter {
+  const char* name;
+  double scale;
+  const char* unit;
+};
+
+constexpr RateCounter kRateCounters[] = {
+    {"bytes_per_second", 1e9, "GB/s"},
+    {"flop_per_second", 1e9, "GFLOP/s"},
+    {"text_bytes_per_second", 1e6, "MB/s"},
+};
+
 }  // namespace
 
 RatioReporter::RatioReporter()
@@ -22,8 +35,9 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
     if (run.run_type == Run::RT_Aggregate && !median) continue;
     // A run that failed its check, or ended in an error, posts no throughput.
-    const auto throughput = run.counters.find("bytes_per_second");
-    if (throughput == run.counters.end()) continue;
+    const RateCounter* counter = std::ranges::find_if(
+        kRateCounters, [&run](const RateCounter& c) { return run.counters.contains(c.name); });
+    if (counter == std::ranges::end(kRateCounters)) continue;
     const std::string& name = run.run_name.function_name;
     const std::size_t slash = name.rfind('/');
     if (slash == std::string::npos) continue;
@@ -35,7 +49,8 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     }
     const double seconds =
         run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    measurements_[row][implementation] = {seconds, throughput->second.value};
+    measurements_[row][implementation] = {
+        seconds, run.counters.at(counter->name).value / counter->scale, counter->unit};
   }
 }
 
@@ -51,7 +66,7 @@ void RatioReporter::Finalize() {
   char cell[64];
   out << "\ntarvex throughput, and its speed-up over each peer: peer time / tarvex time "
          "(above 1: tarvex is faster)\n";
-  std::snprintf(cell, sizeof cell, "%-*s %12s", static_cast<int>(width), "case", "tarvex GB/s");
+  std::snprintf(cell, sizeof cell, "%-*s %17s", static_cast<int>(width), "case", "tarvex");
   out << cell;
   for (const std::string& peer : peers) {
     std::snprintf(cell, sizeof cell, " %9s", peer.c_str());
@@ -67,7 +82,7 @@ void RatioReporter::Finalize() {
       out << "  (no valid tarvex run)\n";
       continue;
     }
-    std::snprintf(cell, sizeof cell, " %12.2f", library->second.bytes_per_second / 1e9);
+    std::snprintf(cell, sizeof cell, " %9.2f %-7s", library->second.rate, library->second.unit);
     out << cell;
     for (const std::string& peer : peers) {
       const auto measured = by_implementation.find(peer);

@@ -22,7 +22,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   struct Measurement {
     double seconds;
-    double bytes_per_second;
+    double rate;       // of the case's unit, per second
+    const char* unit;  // "GB/s", "GFLOP/s" or "MB/s"
   };
 
   std::vector<std::string> rows_;             // "<case>/<size>", in the order run

@@ -17,11 +17,6 @@ namespace tarvex::bench {
 namespace scalar {
 
 template <class E>
-double Wide(E e) {
-  return static_cast<double>(e);
-}
-
-template <class E>
 double SumOfSquares(const std::vector<E>& a) {
   double r = 0.0;
   for (std::size_t k = 0; k < a.size(); ++k) r = r + Wide(a[k]) * Wide(a[k]);
@@ -128,26 +123,26 @@ std::span<const Case<VectorOperands<typename V::ElemT>>> VectorCases() {
   constexpr std::size_t e = sizeof(E);
   constexpr std::size_t d = sizeof(double);
   static const Case<O> cases[] = {
-      {"Add", 3 * e, [](O& o) { V::Add(o.a, o.b); },
+      {"Add", kElementBytes<O, 3 * e>, [](O& o) { V::Add(o.a, o.b); },
        [](O& o) {
          for (std::size_t k = 0; k < o.a.size(); ++k) o.a[k] = o.a[k] + o.b[k];
        }},
-      {"Sub", 3 * e, [](O& o) { V::Sub(o.a, o.b); },
+      {"Sub", kElementBytes<O, 3 * e>, [](O& o) { V::Sub(o.a, o.b); },
        [](O& o) {
          for (std::size_t k = 0; k < o.a.size(); ++k) o.a[k] = o.a[k] - o.b[k];
        }},
-      {"Neg", 2 * e, [](O& o) { V::Neg(o.a); },
+      {"Neg", kElementBytes<O, 2 * e>, [](O& o) { V::Neg(o.a); },
        [](O& o) {
          for (std::size_t k = 0; k < o.a.size(); ++k) o.a[k] = -o.a[k];
        }},
-      {"Scale", 2 * e, [](O& o) { V::Scale(O::kScaleFactor, o.a); },
+      {"Scale", kElementBytes<O, 2 * e>, [](O& o) { V::Scale(O::kScaleFactor, o.a); },
        [](O& o) { scalar::ScaleBy(O::kScaleFactor, o.a); }},
-      {"Weigh", 2 * e + d, [](O& o) { V::Weigh(o.w, o.a); },
+      {"Weigh", kElementBytes<O, 2 * e + d>, [](O& o) { V::Weigh(o.w, o.a); },
        [](O& o) {
          for (std::size_t k = 0; k < o.a.size(); ++k)
            o.a[k] = static_cast<E>(o.w[k] * Wide(o.a[k]));
        }},
-      {"Mix", 3 * e, [](O& o) { V::Mix(O::kMixA, o.a, O::kMixB, o.b); },
+      {"Mix", kElementBytes<O, 3 * e>, [](O& o) { V::Mix(O::kMixA, o.a, O::kMixB, o.b); },
        [](O& o) {
          for (std::size_t k = 0; k < o.a.size(); ++k) {
            const double p = O::kMixA * Wide(o.a[k]);
@@ -155,7 +150,8 @@ std::span<const Case<VectorOperands<typename V::ElemT>>> VectorCases() {
            o.a[k] = static_cast<E>(p + q);
          }
        }},
-      {"Modify", 3 * e, [](O& o) { o.result = V::Modify(o.a, O::kModifyStep, o.b) ? 1.0 : 0.0; },
+      {"Modify", kElementBytes<O, 3 * e>,
+       [](O& o) { o.result = V::Modify(o.a, O::kModifyStep, o.b) ? 1.0 : 0.0; },
        [](O& o) {
          bool changed = false;
          for (std::size_t k = 0; k < o.a.size(); ++k) {
@@ -165,35 +161,35 @@ std::span<const Case<VectorOperands<typename V::ElemT>>> VectorCases() {
          }
          o.result = changed ? 1.0 : 0.0;
        }},
-      {"Fill", e, [](O& o) { V::Fill(o.a, O::kFillValue); },
+      {"Fill", kElementBytes<O, e>, [](O& o) { V::Fill(o.a, O::kFillValue); },
        [](O& o) {
          for (std::size_t k = 0; k < o.a.size(); ++k) o.a[k] = static_cast<E>(O::kFillValue);
        }},
-      {"NormSqr", e, [](O& o) { o.result = V::NormSqr(o.a); },
+      {"NormSqr", kElementBytes<O, e>, [](O& o) { o.result = V::NormSqr(o.a); },
        [](O& o) { o.result = scalar::SumOfSquares(o.a); }},
-      {"Norm", e, [](O& o) { o.result = V::Norm(o.a); },
+      {"Norm", kElementBytes<O, e>, [](O& o) { o.result = V::Norm(o.a); },
        [](O& o) { o.result = std::sqrt(scalar::SumOfSquares(o.a)); }},
-      {"DistSqr", 2 * e, [](O& o) { o.result = V::DistSqr(o.a, o.b); },
+      {"DistSqr", kElementBytes<O, 2 * e>, [](O& o) { o.result = V::DistSqr(o.a, o.b); },
        [](O& o) { o.result = scalar::SumOfSquaredDifferences(o.a, o.b); }},
-      {"Dist", 2 * e, [](O& o) { o.result = V::Dist(o.a, o.b); },
+      {"Dist", kElementBytes<O, 2 * e>, [](O& o) { o.result = V::Dist(o.a, o.b); },
        [](O& o) { o.result = std::sqrt(scalar::SumOfSquaredDifferences(o.a, o.b)); }},
-      {"LInfNorm", e, [](O& o) { o.result = V::LInfNorm(o.a); },
+      {"LInfNorm", kElementBytes<O, e>, [](O& o) { o.result = V::LInfNorm(o.a); },
        [](O& o) { o.result = scalar::LargestMagnitude(o.a); }},
-      {"LInfDist", 2 * e, [](O& o) { o.result = V::LInfDist(o.a, o.b); },
+      {"LInfDist", kElementBytes<O, 2 * e>, [](O& o) { o.result = V::LInfDist(o.a, o.b); },
        [](O& o) { o.result = scalar::LargestDifference(o.a, o.b); }},
-      {"Dir", 3 * e, [](O& o) { o.result = V::Dir(o.a); },
+      {"Dir", kElementBytes<O, 3 * e>, [](O& o) { o.result = V::Dir(o.a); },
        [](O& o) {
          o.result = std::sqrt(scalar::SumOfSquares(o.a));
          scalar::ScaleBy(1.0 / o.result, o.a);
        }},
-      {"LInfDir", 3 * e, [](O& o) { o.result = V::LInfDir(o.a); },
+      {"LInfDir", kElementBytes<O, 3 * e>, [](O& o) { o.result = V::LInfDir(o.a); },
        [](O& o) {
          o.result = scalar::LargestMagnitude(o.a);
          scalar::ScaleBy(1.0 / o.result, o.a);
        }},
-      {"Dot", 2 * e, [](O& o) { o.result = V::Dot(o.a, o.b); },
+      {"Dot", kElementBytes<O, 2 * e>, [](O& o) { o.result = V::Dot(o.a, o.b); },
        [](O& o) { o.result = scalar::SumOfProducts(o.a, o.b); }},
-      {"Cos", 2 * e, [](O& o) { o.result = V::Cos(o.a, o.b); },
+      {"Cos", kElementBytes<O, 2 * e>, [](O& o) { o.result = V::Cos(o.a, o.b); },
        [](O& o) {
          double ab = 0.0;
          double aa = 0.0;
@@ -205,10 +201,10 @@ std::span<const Case<VectorOperands<typename V::ElemT>>> VectorCases() {
          }
          o.result = ab / (std::sqrt(aa) * std::sqrt(bb));
        }},
-      {"Sin", 4 * e, [](O& o) { o.result = V::Sin(o.a, o.b); },
+      {"Sin", kElementBytes<O, 4 * e>, [](O& o) { o.result = V::Sin(o.a, o.b); },
        [](O& o) { o.result = scalar::Sin(o.a, o.b); }},
       // Repeated in place, Decompose would leave a orthogonal to b and then shrink b to nothing.
-      {"Decompose", 6 * e, [](O& o) { V::Decompose(o.a, o.b); },
+      {"Decompose", kElementBytes<O, 6 * e>, [](O& o) { V::Decompose(o.a, o.b); },
        [](O& o) { scalar::Decompose(o.a, o.b); }, true},
   };
   return cases;

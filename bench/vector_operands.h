@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <random>
 #include <vector>
+
+#include "operands.h"
 
 namespace tarvex::bench {
 
@@ -25,21 +25,19 @@ struct VectorOperands {
   // a and b hold values in [-2, 2) of full precision; the weights are within 2^-20 of +1 or -1,
   // so that repeated weighing neither grows nor shrinks a for long.
   explicit VectorOperands(std::size_t n) : a(n), b(n), w(n) {
-    std::mt19937_64 bits(20240917);
-    const auto unit = [&bits] { return std::ldexp(static_cast<double>(bits() >> 11), -53); };
+    UnitDraws unit(kOperandSeed);
     for (std::size_t k = 0; k < n; ++k) {
       a[k] = static_cast<E>(4.0 * unit() - 2.0);
       b[k] = static_cast<E>(4.0 * unit() - 2.0);
-      const double sign = (bits() & 1) != 0 ? -1.0 : 1.0;
+      const double sign = (unit.Bits() & 1) != 0 ? -1.0 : 1.0;
       w[k] = sign * (1.0 + std::ldexp(unit() - 0.5, -19));
     }
   }
 
+  std::size_t Elements() const { return a.size(); }
+
   bool IdenticalTo(const VectorOperands& other) const {
-    const auto same = [](const auto& x, const auto& y) {
-      return x.size() == y.size() && std::memcmp(x.data(), y.data(), sizeof(x[0]) * x.size()) == 0;
-    };
-    return same(a, other.a) && same(b, other.b) && same(w, other.w) &&
+    return SameBits(a, other.a) && SameBits(b, other.b) && SameBits(w, other.w) &&
            std::bit_cast<std::uint64_t>(result) == std::bit_cast<std::uint64_t>(other.result);
   }
 
