@@ -127,7 +127,7 @@ void MatrixN<Rep>::MapRow(ConstVectorT a, ConstT m, VectorT r) {
   TARVEX_CHECK(Length(a.size()) == rows, AssertionFault);
   TARVEX_CHECK(Length(r.size()) == cols, AssertionFault);
   if (detail::Disjoint(r, a) && detail::Disjoint(r, detail::Elements(m))) {
-    detail::RowsTimesMatrix(ConstT(a.data(), 1, rows), m, T(r.data(), 1, cols));
+    detail::RowTimesMatrix(a, m, r);
     return;
   }
   for (std::uint32_t j = 0; j < cols; ++j) {

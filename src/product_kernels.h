@@ -5,6 +5,7 @@
 #ifndef TARVEX_SRC_PRODUCT_KERNELS_H_
 #define TARVEX_SRC_PRODUCT_KERNELS_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -63,6 +64,24 @@ void RowsTimesMatrix(MatrixView<const E> left, MatrixView<const E> n, MatrixView
           inner, [left_row](std::uint32_t k) { return left_row[k]; },
           [n, j](std::uint32_t k) { return n.row(k)[j]; }));
     }
+  }
+}
+
+// r[j] := the sum over k of a[k] * m[k][j]. The running sums of a block of columns stay in the
+// first-level cache while m goes by row by row, each row's part read in one contiguous run.
+template <class E>
+void RowTimesMatrix(std::span<const E> a, MatrixView<const E> m, std::span<E> r) {
+  constexpr std::size_t kColumns = 512;
+  double sums[kColumns];
+  for (std::size_t j = 0; j < r.size(); j += kColumns) {
+    const std::size_t width = std::min(kColumns, r.size() - j);
+    std::fill_n(sums, width, 0.0);
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      const double x = Widen(a[k]);
+      const E* m_row = m.row(k).data() + j;
+      for (std::size_t c = 0; c < width; ++c) sums[c] = sums[c] + x * Widen(m_row[c]);
+    }
+    for (std::size_t c = 0; c < width; ++c) r[j + c] = Narrow<E>(sums[c]);
   }
 }
 

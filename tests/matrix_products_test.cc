@@ -226,8 +226,8 @@ std::vector<E> Scattered(std::size_t count, std::mt19937& engine) {
 struct Shape {
   std::size_t rows, inner, cols;
 };
-constexpr Shape kShapes[] = {{1, 1, 1},   {1, 7, 16}, {3, 5, 17}, {4, 16, 15},
-                             {5, 33, 32}, {8, 2, 47}, {9, 20, 3}, {13, 1, 64}};
+constexpr Shape kShapes[] = {{1, 1, 1},  {1, 7, 16}, {3, 5, 17},  {4, 16, 15}, {5, 33, 32},
+                             {8, 2, 47}, {9, 20, 3}, {13, 1, 64}, {2, 3, 530}};
 
 TYPED_TEST(MatrixProducts, EverySumIsFormedInTheScalarOrder) {
   using M = TypeParam;

@@ -70,6 +70,15 @@ TYPED_TEST(VectorFill, SamePrecisionCopiesMoveTheBits) {
   to(a, a);
   from(a, a);
   EXPECT_EQ(Bits(a), Bits(delicate));
+
+  // Overlapping parts of one array, copied element by element in increasing order: a target
+  // behind its source gets the source as it was, one ahead of it reads back what it wrote.
+  std::vector<E> v = Elements<E>({1, 2, 3, 4, 5});
+  to(std::span<const E>(v).subspan(1), std::span<E>(v).first(4));
+  EXPECT_EQ(Bits(v), Bits(Elements<E>({2, 3, 4, 5, 5})));
+  v = Elements<E>({1, 2, 3, 4, 5});
+  to(std::span<const E>(v).first(4), std::span<E>(v).subspan(1));
+  EXPECT_EQ(Bits(v), Bits(Elements<E>({1, 1, 1, 1, 1})));
 }
 
 TEST(VectorConversion, WideningIsExactAndNarrowingRoundsOnce) {
