@@ -216,11 +216,12 @@ void MatrixN<Rep>::Print(Writer& wr, ConstT m, std::string_view olp, std::string
                          std::string_view irp, FormatProc fmt, bool align) {
   const std::uint32_t n = Cols(m);
   const ConstT shape(m.data(), Length(m.rows()), n);
-  detail::PrintMatrix(wr, shape, {olp, osep, orp, ilp, isep, irp}, fmt, align,
-                      [](std::size_t width) {
-                        TARVEX_CHECK(width <= detail::kMaxColumnWidth, RangeFault);
-                        return static_cast<detail::ColumnWidth>(width);
-                      });
+  const auto checked_width = [](std::size_t width) {
+    TARVEX_CHECK(width <= detail::kMaxColumnWidth, RangeFault);
+    return static_cast<detail::ColumnWidth>(width);
+  };
+  TARVEX_CONTAIN_PRINTING(detail::PrintMatrix(wr, shape, {olp, osep, orp, ilp, isep, irp}, fmt,
+                                              align, checked_width));
 }
 
 template <class Rep>

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "tarvex/fault.h"
+#include "tarvex/writer.h"
 
 namespace tarvex::detail {
 
@@ -31,6 +32,24 @@ namespace tarvex::detail {
     try {                                                                        \
       return __VA_ARGS__;                                                        \
     } catch (const ::tarvex::Fault&) {                                           \
+      throw;                                                                     \
+    } catch (...) {                                                              \
+      Fail(::tarvex::FaultCode(__LINE__, ::tarvex::FaultKind::AssertionFault));  \
+    }                                                                            \
+  }()
+
+// Printing raises only what the writer raises: around a printing statement, WriterFailure and
+// ThreadAlerted pass unchanged, as does a Fault, and any other exception (the scratch tables or
+// a padded text not allocated, a formatter breaking its contract) is an AssertionFault.
+#define TARVEX_CONTAIN_PRINTING(...)                                             \
+  [&]() -> void {                                                                \
+    try {                                                                        \
+      __VA_ARGS__;                                                               \
+    } catch (const ::tarvex::Fault&) {                                           \
+      throw;                                                                     \
+    } catch (const ::tarvex::WriterFailure&) {                                   \
+      throw;                                                                     \
+    } catch (const ::tarvex::ThreadAlerted&) {                                   \
       throw;                                                                     \
     } catch (...) {                                                              \
       Fail(::tarvex::FaultCode(__LINE__, ::tarvex::FaultKind::AssertionFault));  \

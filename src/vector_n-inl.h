@@ -321,7 +321,7 @@ template <class Rep>
 void VectorN<Rep>::Print(Writer& wr, ConstT a, std::string_view lp, std::string_view sep,
                          std::string_view rp, FormatProc fmt) {
   const std::uint32_t n = Length(a.size());
-  detail::PrintVector(wr, a.first(n), lp, sep, rp, fmt);
+  TARVEX_CONTAIN_PRINTING(detail::PrintVector(wr, a.first(n), lp, sep, rp, fmt));
 }
 
 template <class Rep>

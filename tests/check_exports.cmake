@@ -44,4 +44,23 @@ foreach(member IN LISTS distinct_members)
     message(SEND_ERROR "exported by ${instances} instance(s) instead of both precisions: ${member}")
   endif()
 endforeach()
+# Each instance exports its procedures and its ModuleId, nothing more: a private helper that lost
+# its hidden visibility would show up here.
+foreach(instance_and_count IN ITEMS "VectorN<tarvex::RNRep>=34" "VectorN<tarvex::LRNRep>=34"
+        "MatrixN<tarvex::RMxNRep>=18" "MatrixN<tarvex::LRMxNRep>=18" "GaussElim<float>=2"
+        "GaussElim<double>=2")
+  string(REPLACE "=" ";" pair "${instance_and_count}")
+  list(GET pair 0 instance)
+  list(GET pair 1 expected)
+  string(REGEX REPLACE "([<>.+*])" "\\\\\\1" pattern "tarvex::${instance}::")
+  set(found 0)
+  foreach(line IN LISTS lines)
+    if(line MATCHES " ${pattern}")
+      math(EXPR found "${found} + 1")
+    endif()
+  endforeach()
+  if(NOT found EQUAL expected)
+    message(SEND_ERROR "${instance} exports ${found} members, not ${expected}")
+  endif()
+endforeach()
 message(STATUS "${count} API symbols exported")

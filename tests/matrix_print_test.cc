@@ -1,5 +1,6 @@
 // Printing of the matrix instances: layout, faults and the shared formatter type. The aligned
 // and unaligned algorithms themselves are tested in print_core_test.cc.
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -120,6 +121,36 @@ TYPED_TEST(MatrixPrint, WriterExceptionsPassThroughUnchanged) {
                  ThreadAlerted);
     EXPECT_TRUE(alerted_log.empty());
   }
+}
+
+TYPED_TEST(MatrixPrint, ExceptionsOtherThanTheWritersAreReportedAsFaults) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  const TestMatrix<E> m = {{1, 2}, {3, 4}};
+  auto throwing = [](E e) -> std::string {
+    if (e == E{3}) throw std::runtime_error("formatter broke its contract");
+    return "x";
+  };
+  for (bool align : {false, true}) {
+    Log log;
+    RecordingWriter wr(log);
+    EXPECT_TRUE(Faults([&] { M::Print(wr, m, "(", " ", ")", "(", " ", ")", throwing, align); },
+                       FaultKind::AssertionFault, M::kModule));
+    // Aligned printing formats everything before its first write.
+    EXPECT_EQ(log, align ? Log{} : Writes({"(", "(", "x", " ", "x", ")", " ", "("}));
+  }
+
+  // A scratch table of 2^64 - 2^33 + 1 texts cannot be had; the elements are never read.
+  constexpr std::size_t kHuge = 0xFFFFFFFFu;
+  Log log;
+  RecordingWriter wr(log);
+  EXPECT_TRUE(Faults(
+      [&] {
+        M::Print(wr, MatrixView<const E>(nullptr, kHuge, kHuge), "(", " ", ")", "(", " ", ")",
+                 FormatElement, true);
+      },
+      FaultKind::AssertionFault, M::kModule));
+  EXPECT_EQ(wr.writes(), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,21 @@ TYPED_TEST(VectorPrint, WriterExceptionEndsPrintingUnchanged) {
       EXPECT_EQ(wr.writes(), k);
     }
   }
+}
+
+TYPED_TEST(VectorPrint, AFormatterThatThrowsIsReportedAsAFault) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  const auto a = Elements<E>({1, 2, 3});
+  Log log;
+  RecordingWriter wr(log);
+  auto throwing = [](E e) -> std::string {
+    if (e == E{2}) throw std::runtime_error("formatter broke its contract");
+    return "x";
+  };
+  EXPECT_TRUE(testing::Faults([&] { V::Print(wr, a, "(", " ", ")", throwing); },
+                              FaultKind::AssertionFault, V::kModule));
+  EXPECT_EQ(log, testing::Writes({"(", "x", " "}));
 }
 
 TEST(VectorPrintText, ToTextUsesParenthesesBlanksAndTheDefaultFormatter) {

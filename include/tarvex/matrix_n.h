@@ -96,7 +96,9 @@ class TARVEX_API MatrixN {
   // before its text is written. Aligned, every element is formatted first, row by row, and each
   // cell is padded on the left to the widest text of its column. SubscriptFault for a matrix
   // without rows, before anything is formatted or written. Raises what the writer raises
-  // (WriterFailure, ThreadAlerted), unchanged; nothing is written after it.
+  // (WriterFailure, ThreadAlerted), unchanged; nothing is written after it. Any other exception
+  // (the scratch tables or a padded text not allocated, fmt breaking its contract by throwing)
+  // is reported as AssertionFault.
   static void Print(Writer& wr, ConstT m, std::string_view olp, std::string_view osep,
                     std::string_view orp, std::string_view ilp, std::string_view isep,
                     std::string_view irp, FormatProc fmt, bool align);

@@ -125,7 +125,8 @@ class TARVEX_API VectorN {
   static void NRandom(T a, RandomSource& rnd, double avg, double dev);
   // Writes lp, fmt(a[0]), sep, fmt(a[1]), ..., sep, fmt(a[N - 1]), rp to wr, each one PutText
   // call; fmt is called for each element just before its text is written. Raises what the
-  // writer raises (WriterFailure, ThreadAlerted), unchanged; nothing is written after it.
+  // writer raises (WriterFailure, ThreadAlerted), unchanged; nothing is written after it. Any
+  // other exception (from fmt, which must not throw) is reported as AssertionFault.
   static void Print(Writer& wr, ConstT a, std::string_view lp, std::string_view sep,
                     std::string_view rp, FormatProc fmt);
   // "(" + FormatElement of each element, separated by " ", + ")". Raises nothing: an exception
