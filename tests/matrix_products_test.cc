@@ -306,5 +306,33 @@ TYPED_TEST(MatrixProducts, AliasedOutputsAreReadAsWrittenAtAnySize) {
   EXPECT_EQ(Bits(got), Bits(expected)) << "MapCol into a row of m";
 }
 
+// A NaN or an infinity reaches exactly the sums it takes part in, on the blocked path as on the
+// element-by-element one.
+TYPED_TEST(MatrixProducts, NaNsAndInfinitiesReachOnlyTheirOwnSums) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  constexpr std::size_t kRows = 5;
+  constexpr std::size_t kCols = 20;
+  std::vector<E> m(kRows * kCols, E{1});
+  m[2 * kCols + 7] = testing::PayloadNaN<E>();
+  m[4 * kCols + 11] = testing::kInf<E>;
+  const std::vector<E> ones(kRows, E{1});
+  std::vector<E> row(kCols);
+  M::MapRow(ones, MatrixView<const E>(m, kRows, kCols), row);
+  for (std::size_t j = 0; j < kCols; ++j) {
+    if (j == 7) {
+      EXPECT_TRUE(std::isnan(row[j]));
+    } else {
+      EXPECT_EQ(row[j], j == 11 ? testing::kInf<E> : E{5}) << j;
+    }
+  }
+  const std::vector<E> across(kCols, E{1});
+  std::vector<E> column(kRows);
+  M::MapCol(MatrixView<const E>(m, kRows, kCols), across, column);
+  EXPECT_EQ(Bits(column[0]), Bits(E{20}));
+  EXPECT_TRUE(std::isnan(column[2]));
+  EXPECT_EQ(column[4], testing::kInf<E>);
+}
+
 }  // namespace
 }  // namespace tarvex
