@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "tarvex/lrn.h"
+#include "tarvex/rmxn.h"
 #include "tarvex/rn.h"
 #include "test_support.h"
 
@@ -51,6 +54,48 @@ TEST(FaultIdentity, SameCheckGivesTheSameCodeInBothInstances) {
   EXPECT_EQ(FaultKindOf(single_code), FaultKind::AssertionFault);
   EXPECT_GT(FaultLineOf(single_code), 0u);
   EXPECT_EQ(single_code, double_code);
+}
+
+// The line of a fault, found from the Fault the throwing hook raises.
+template <class Call>
+std::uint32_t LineOfFault(Call&& call) {
+  try {
+    call();
+  } catch (const Fault& f) {
+    return f.line();
+  }
+  ADD_FAILURE() << "no fault";
+  return 0;
+}
+
+TEST(FaultIdentity, TheMessageNamesTheLineOfTheCheck) {
+  std::vector<double> a(2);
+  try {
+    LRN::Add(a, std::vector<double>(3));
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& f) {
+    EXPECT_EQ(std::string(f.what()),
+              "tarvex: AssertionFault in LRN at src/vector_n-inl.h:" + std::to_string(f.line()) +
+                  " (instantiated in src/lrn.cc)");
+  }
+}
+
+// Two failing checks of one kind: the one listed first reports.
+TEST(FaultIdentity, ChecksOfOneKindRunInTheirOrder) {
+  std::vector<float> storage(6);
+  const MatrixView<float> m(storage, 2, 3);
+  const std::uint32_t row_line = LineOfFault([&] { RMxN::Get(m, 2, 0); });
+  const std::uint32_t column_line = LineOfFault([&] { RMxN::Get(m, 0, 3); });
+  EXPECT_NE(row_line, column_line);
+  EXPECT_EQ(LineOfFault([&] { RMxN::Get(m, 2, 3); }), row_line);
+
+  std::vector<float> short_a(1);
+  std::vector<float> short_r(1);
+  std::vector<float> a(2);
+  const std::uint32_t a_line =
+      LineOfFault([&] { RMxN::MapRow(short_a, m, std::span(storage).first(3)); });
+  EXPECT_NE(LineOfFault([&] { RMxN::MapRow(a, m, short_r); }), a_line);
+  EXPECT_EQ(LineOfFault([&] { RMxN::MapRow(short_a, m, short_r); }), a_line);
 }
 
 TEST(FaultIdentity, DifferentChecksGiveDifferentLines) {
@@ -134,6 +179,8 @@ TEST(FaultLimits, SpansLongerThanThirtyTwoBitsAreRefused) {
   EXPECT_TRUE(Faults([&] { RN::Add(small, huge); }, FaultKind::RangeFault, RN::kModule));
   EXPECT_TRUE(Faults([&] { RN::Norm(huge); }, FaultKind::RangeFault, RN::kModule));
   EXPECT_EQ(small[0], 0.0f);
+  // The longest length the interface can describe is accepted.
+  EXPECT_EQ(RN::Dim(huge.first(kCount - 1)), 0xFFFFFFFFu);
   munmap(block, kCount * sizeof(float));
 }
 

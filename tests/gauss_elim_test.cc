@@ -42,75 +42,72 @@ struct FamilyName {
   }
 };
 
+// E of the double result of one update, m[k][r] - s * m[i][r], rounded once.
+template <class E>
+E Update(double element, double s, double pivot_element) {
+  const double product = s * pivot_element;
+  return static_cast<E>(element - product);
+}
+
 template <class F>
 class GaussElimTest : public ::testing::Test {
  protected:
   using E = typename F::E;
   using G = typename F::Elimination;
-
-  // E of the double result of one update, m[k][r] - s * m[i][r], rounded once.
-  static E Update(double element, double s, double pivot_element) {
-    const double product = s * pivot_element;
-    return static_cast<E>(element - product);
-  }
 };
 
 using Families = ::testing::Types<RealFamily, LongRealFamily>;
 TYPED_TEST_SUITE(GaussElimTest, Families, FamilyName);
 
-TYPED_TEST(GaussElimTest, ExchangeNegatesTheRowThatMovesDown) {
+// Worked examples, bit for bit. Update(x, s, p) is one update x - s * p, rounded once to E.
+TYPED_TEST(GaussElimTest, WorkedExamples) {
   using E = typename TestFixture::E;
-  TestMatrix<E> m{{0, 1}, {2, 3}};
-  TestFixture::G::Triangularize(m, false);
-  // The -0.0 compares equal to 0.0 and is not eliminated.
-  EXPECT_EQ(m.bits(), (TestMatrix<E>{{2, 3}, {-0.0, -1}}).bits());
-}
-
-TYPED_TEST(GaussElimTest, EliminationWithADoubleMultiplier) {
-  using E = typename TestFixture::E;
-  TestMatrix<E> m{{1, 2}, {3, 4}};
-  TestFixture::G::Triangularize(m, false);
-  // After the exchange row 1 is (-1, -2); s = -1/3 in double, never rounded to E.
-  const E last = TestFixture::Update(-2.0, -1.0 / 3.0, 4.0);
-  EXPECT_EQ(m.bits(), (TestMatrix<E>{{3, 4}, {0.0, last}}).bits());
-  // In float the two roundings give the nearest float; in double the result is not the nearest.
-  if constexpr (std::is_same_v<E, float>) {
-    EXPECT_EQ(Bits(last), Bits(static_cast<E>(-2.0 / 3.0)));
+  const auto update = &Update<E>;
+  struct Case {
+    const char* what;
+    TestMatrix<E> input;
+    bool total;
+    TestMatrix<E> result;
+  };
+  const TestMatrix<E> zero_column{{0, 1, 2}, {0, 3, 4}, {0, 5, 6}};
+  const Case cases[] = {
+      {"the row that moves down is negated; its -0.0 compares equal to 0 and stays",
+       {{0, 1}, {2, 3}},
+       false,
+       {{2, 3}, {-0.0, -1}}},
+      {"after the exchange s = -1/3 in double, never rounded to E",
+       {{1, 2}, {3, 4}},
+       false,
+       {{3, 4}, {0.0, update(-2.0, -1.0 / 3.0, 4.0)}}},
+      {"equal magnitudes keep the upper row", {{2, 1}, {-2, 5}}, false, {{2, 1}, {0.0, 6}}},
+      {"without total a zero column consumes a row",
+       zero_column,
+       false,
+       {{0, 1, 2}, {0, 5, 6}, {0, 0, update(-4.0, -3.0 / 5.0, 6.0)}}},
+      {"with total it does not, and the last entry is the stored +0.0",
+       zero_column,
+       true,
+       {{0, 5, 6}, {0, 0, update(-2.0, -1.0 / 3.0, 4.0)}, {0, 0, 0.0}}},
+      {"one column: the first of the largest moves to the top",
+       {{1}, {-3}, {3}, {-0.0}, {2}},
+       false,
+       {{-3}, {0.0}, {0.0}, {-0.0}, {0.0}}},
+      // s = 1/3 rounds down and s * 3 rounds up to exactly 1, so the update is 0; fused into a
+      // multiply-add it would leave 2^-54, which the -march=native build would show.
+      {"the update is not fused", {{3, 3}, {1, 1}}, false, {{3, 3}, {0.0, 0.0}}},
+  };
+  for (const Case& c : cases) {
+    TestMatrix<E> m = c.input;
+    TestFixture::G::Triangularize(m, c.total);
+    EXPECT_EQ(m.bits(), c.result.bits()) << c.what;
   }
 }
 
-TYPED_TEST(GaussElimTest, EqualMagnitudesKeepTheUpperRow) {
-  using E = typename TestFixture::E;
-  TestMatrix<E> m{{2, 1}, {-2, 5}};
-  TestFixture::G::Triangularize(m, false);
-  EXPECT_EQ(m.bits(), (TestMatrix<E>{{2, 1}, {0.0, 6}}).bits());
-}
-
-TYPED_TEST(GaussElimTest, ZeroColumnWithoutTotalConsumesARow) {
-  using E = typename TestFixture::E;
-  TestMatrix<E> m{{0, 1, 2}, {0, 3, 4}, {0, 5, 6}};
-  TestFixture::G::Triangularize(m, false);
-  const E last = TestFixture::Update(-4.0, -3.0 / 5.0, 6.0);
-  EXPECT_EQ(m.bits(), (TestMatrix<E>{{0, 1, 2}, {0, 5, 6}, {0, 0, last}}).bits());
-  if constexpr (std::is_same_v<E, float>) {
-    EXPECT_EQ(Bits(last), Bits(static_cast<E>(-0.4)));
-  }
-}
-
-TYPED_TEST(GaussElimTest, ZeroColumnWithTotalGivesRowEchelonForm) {
-  using E = typename TestFixture::E;
-  TestMatrix<E> m{{0, 1, 2}, {0, 3, 4}, {0, 5, 6}};
-  TestFixture::G::Triangularize(m, true);
-  const E middle = TestFixture::Update(-2.0, -1.0 / 3.0, 4.0);
-  // The last entry is eliminated in the second step, so it is the stored +0.0.
-  EXPECT_EQ(m.bits(), (TestMatrix<E>{{0, 5, 6}, {0, 0, middle}, {0, 0, 0.0}}).bits());
-}
-
-TYPED_TEST(GaussElimTest, SingleColumnMovesTheFirstLargestToTheTop) {
-  using E = typename TestFixture::E;
-  TestMatrix<E> m{{1}, {-3}, {3}, {-0.0}, {2}};
-  TestFixture::G::Triangularize(m, false);
-  EXPECT_EQ(m.bits(), (TestMatrix<E>{{-3}, {0.0}, {0.0}, {-0.0}, {0.0}}).bits());
+TEST(GaussElimPrecision, RealUpdatesRoundTwiceToTheNearestSingle) {
+  // The double multiplier and the double update, rounded once on the store, give the singles
+  // nearest to -2/3 and -0.4 here.
+  EXPECT_EQ(Bits(Update<float>(-2.0, -1.0 / 3.0, 4.0)), Bits(static_cast<float>(-2.0 / 3.0)));
+  EXPECT_EQ(Bits(Update<float>(-4.0, -3.0 / 5.0, 6.0)), Bits(static_cast<float>(-0.4)));
 }
 
 TYPED_TEST(GaussElimTest, OneRowOrNoColumnsIsLeftUnchanged) {
@@ -123,8 +120,7 @@ TYPED_TEST(GaussElimTest, OneRowOrNoColumnsIsLeftUnchanged) {
     EXPECT_EQ(row.bits(), before);
 
     TestMatrix<E> no_columns(3, 0);
-    TestFixture::G::Triangularize(no_columns, total);
-    EXPECT_EQ(no_columns.rows(), 3u);
+    EXPECT_NO_THROW(TestFixture::G::Triangularize(no_columns, total));
   }
 }
 
@@ -153,15 +149,6 @@ TYPED_TEST(GaussElimTest, ExchangeOnlyInvertsSignBits) {
   // Row 1 gets the old row 0 negated; its leading -0.0 is not eliminated.
   const std::vector<E> expected = {1, 2, 0, -E{0}, testing::PayloadNaN<E>(true), testing::kInf<E>};
   EXPECT_EQ(m.bits(), Bits(expected));
-}
-
-// s = 1/3 rounds down, s * 3 rounds up to exactly 1, so the update is 0; fused into a
-// multiply-add it leaves 2^-54. Run against the -march=native build, this catches contraction.
-TYPED_TEST(GaussElimTest, UpdateIsNotFused) {
-  using E = typename TestFixture::E;
-  TestMatrix<E> m{{3, 3}, {1, 1}};
-  TestFixture::G::Triangularize(m, false);
-  EXPECT_EQ(m.bits(), (TestMatrix<E>{{3, 3}, {0.0, 0.0}}).bits());
 }
 
 TEST(GaussElimPrecision, RealUpdateOverflowsToInfinity) {

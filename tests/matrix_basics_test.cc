@@ -105,8 +105,7 @@ TYPED_TEST(MatrixBasics, FillRoundsOnceAndGetWidens) {
   EXPECT_EQ(Bits(M::Get(m, 1, 2)), Bits(static_cast<double>(static_cast<E>(0.1))));
 
   TestMatrix<E> empty_rows(2, 0);
-  M::Fill(empty_rows, 1.0);
-  EXPECT_TRUE(empty_rows.elements.empty());
+  EXPECT_NO_THROW(M::Fill(empty_rows, 1.0));
 }
 
 TYPED_TEST(MatrixBasics, IdentityOfWideAndSquare) {
@@ -277,7 +276,8 @@ TYPED_TEST(MatrixBasics, ConversionShapeMismatchFaultsBeforeAnyWrite) {
   using M = TypeParam;
   using E = typename M::ElemT;
   TestMatrix<E> m(2, 3, this->kUntouched);
-  for (auto [rows, cols] : {std::pair<std::size_t, std::size_t>{3, 2}, {2, 2}, {0, 3}, {2, 0}}) {
+  for (auto [rows, cols] :
+       {std::pair<std::size_t, std::size_t>{3, 2}, {2, 2}, {2, 4}, {0, 3}, {2, 0}}) {
     TestMatrix<float> real(rows, cols, -7.5f);
     TestMatrix<double> long_real(rows, cols, -7.5);
     const std::vector<std::function<void()>> calls = {
@@ -300,11 +300,10 @@ TYPED_TEST(MatrixBasics, ConversionsOfEmptyRows) {
   TestMatrix<E> m(2, 0);
   TestMatrix<float> real(2, 0);
   TestMatrix<double> long_real(2, 0);
-  M::ToReal(m, real);
-  M::ToLongReal(m, long_real);
-  M::FromReal(m, real);
-  M::FromLongReal(m, long_real);
-  EXPECT_EQ(M::NRows(m), 2u);
+  EXPECT_NO_THROW(M::ToReal(m, real));
+  EXPECT_NO_THROW(M::ToLongReal(m, long_real));
+  EXPECT_NO_THROW(M::FromReal(m, real));
+  EXPECT_NO_THROW(M::FromLongReal(m, long_real));
 }
 
 TEST(MatrixView, SpanConstructorChecksTheSize) {

@@ -68,9 +68,21 @@ TYPED_TEST(MatrixProducts, SumsStartAtPositiveZero) {
   EXPECT_EQ(Bits(empty_sums), Bits(this->Vec({0, 0, 0})));
 
   std::vector<E> nothing;
-  M::MapRow(this->Vec({1, 2, 3}), TestMatrix<E>(3, 0), nothing);
+  EXPECT_NO_THROW(M::MapRow(this->Vec({1, 2, 3}), TestMatrix<E>(3, 0), nothing));
   TestMatrix<E> no_columns(2, 0);
-  M::Mul(this->m_, TestMatrix<E>(3, 0), no_columns);
+  EXPECT_NO_THROW(M::Mul(this->m_, TestMatrix<E>(3, 0), no_columns));
+
+  // The same on the paths that form several sums at once: MapRow's column blocks, MapCol's
+  // four rows, Mul's sixteen columns.
+  std::vector<E> row = this->Vec({7});
+  M::MapRow(this->Vec({1, 1}), TestMatrix<E>{{-0.0}, {-0.0}}, row);
+  EXPECT_EQ(Bits(row), Bits(this->Vec({0.0})));
+  std::vector<E> column = this->Vec({7, 7, 7, 7});
+  M::MapCol(TestMatrix<E>{{-0.0}, {-0.0}, {-0.0}, {-0.0}}, this->Vec({1}), column);
+  EXPECT_EQ(Bits(column), Bits(this->Vec({0, 0, 0, 0})));
+  TestMatrix<E> sixteen(1, 16, E{7});
+  M::Mul(TestMatrix<E>{{-0.0}}, TestMatrix<E>(1, 16, E{1}), sixteen);
+  EXPECT_EQ(sixteen.bits(), TestMatrix<E>(1, 16).bits());
 }
 
 // In RMxN the sum is kept in double: in float 1e8 + 1 is lost.

@@ -196,6 +196,12 @@ TEST(SeededRandom, FirstValuesForSeed42AreFixed) {
   for (float expected : {0x1.82a3bep-1f, 0x1.472f1ep-1f}) {
     EXPECT_EQ(Bits(single.UniformReal()), Bits(expected));
   }
+  // Deeper in the sequence, where every step of the logarithm has shown in some draw.
+  SeededRandom deep(42);
+  for (int k = 1; k < 35; ++k) deep.GaussianLongReal();
+  EXPECT_EQ(Bits(deep.GaussianLongReal()), Bits(-0x1.26a2e9688f6cep-3));
+  for (int k = 36; k < 1000; ++k) deep.GaussianLongReal();
+  EXPECT_EQ(Bits(deep.GaussianLongReal()), Bits(0x1.4119a54447a38p-1));
   SeededRandom mixed(42);
   EXPECT_EQ(Bits(mixed.GaussianReal()), Bits(static_cast<float>(0x1.4b37d0b4daa8fp+0)));
   EXPECT_EQ(Bits(mixed.GaussianLongReal()), Bits(0x1.68f438d8aec29p-1));

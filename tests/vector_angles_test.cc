@@ -1,5 +1,6 @@
 // Cosine, sine and decomposition.
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "tarvex/lrn.h"
@@ -44,6 +45,39 @@ TYPED_TEST(VectorAngles, SinOfParallelAndOrthogonalVectors) {
   const double s = V::Sin(a, this->Vec({1.0, 2.0, 3.0}));
   EXPECT_GE(s, 0.0);
   EXPECT_LE(s, 1.0);
+}
+
+// The sine written out: reciprocal norms, the unit vectors' sum and difference, 2 sqrt(dd ss) /
+// (dd + ss), every step one double operation.
+TYPED_TEST(VectorAngles, SinFollowsItsFormulaStepByStep) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  const auto sine = [](const std::vector<E>& a, const std::vector<E>& b) {
+    double aa = 0.0;
+    double bb = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      aa = aa + static_cast<double>(a[i]) * static_cast<double>(a[i]);
+      bb = bb + static_cast<double>(b[i]) * static_cast<double>(b[i]);
+    }
+    const double na = 1.0 / std::sqrt(aa);
+    const double nb = 1.0 / std::sqrt(bb);
+    double ss = 0.0;
+    double dd = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const double ai = static_cast<double>(a[i]) * na;
+      const double bi = static_cast<double>(b[i]) * nb;
+      ss = ss + (ai + bi) * (ai + bi);
+      dd = dd + (ai - bi) * (ai - bi);
+    }
+    const double x = std::sqrt(dd * ss);
+    return (x + x) / (dd + ss);
+  };
+  const std::vector<std::pair<std::vector<E>, std::vector<E>>> pairs = {
+      {this->Vec({1, 2, 3}), this->Vec({2.385, -0.1, 7.5})},
+      {this->Vec({1e-3, 7.77, -2.5, 0.1}), this->Vec({3.3, 3.3, -0.7, 1e4})},
+      {this->Vec({5, 0.001}), this->Vec({5, 0.002})},
+  };
+  for (const auto& [a, b] : pairs) EXPECT_EQ(Bits(V::Sin(a, b)), Bits(sine(a, b)));
 }
 
 TYPED_TEST(VectorAngles, ZeroAndEmptyVectorsGiveNaN) {

@@ -200,6 +200,22 @@ TEST(VectorArithmeticRounding, ModifyIgnoresIncrementsLostInRounding) {
   EXPECT_EQ(la[0], 1.0 + 1.0e-10);
 }
 
+TEST(VectorArithmeticRounding, SingleScaleWeighAndModifyRoundOnceFromTheDoubleResult) {
+  // 3 (1 + 2^-24 + 2^-40) lies above the tie between 3 and the next single; a factor rounded to
+  // single first (1 + 2^-23) would give 3 + 2^-21.
+  const double s = 1.0 + 0x1p-24 + 0x1p-40;
+  std::vector<float> a = {3.0f};
+  RN::Scale(s, a);
+  EXPECT_EQ(Bits(a[0]), Bits(0x1.800002p+1f));
+  a = {3.0f};
+  RN::Weigh(std::vector<double>{s}, a);
+  EXPECT_EQ(Bits(a[0]), Bits(0x1.800002p+1f));
+  // 1 + (2^-24 + 2^-50) lies above the tie; summed in single it would tie back to 1.
+  a = {1.0f};
+  EXPECT_TRUE(RN::Modify(a, 1.0 + 0x1p-26, std::vector<float>{0x1p-24f}));
+  EXPECT_EQ(Bits(a[0]), Bits(0x1.000002p+0f));
+}
+
 TEST(VectorArithmeticRounding, SingleMixRoundsOnceFromTheDoubleSum) {
   // In single, 1 + 2^-30 would round to 1 and 1 + 2^-24 tie back to 1; the double sum
   // 1 + 2^-24 + 2^-30 lies above the tie and rounds up.

@@ -264,6 +264,18 @@ TYPED_TEST(VectorFill, AFaultInsideADrawPassesUnchanged) {
       Faults([&] { V::NRandom(a, rnd, 0.0, 1.0); }, FaultKind::SubscriptFault, RN::kModule));
 }
 
+TEST(VectorFillRounding, SingleFillsRoundOnceFromTheDoubleResult) {
+  // The product 2^-24 (1 + 2^-26) added to 1 lies above the tie between 1 and the next single;
+  // a product rounded to single first would tie back to 1.
+  ScriptedSource uniform({0x1p-24});
+  std::vector<float> a(1);
+  RN::URandom(a, uniform, 1.0, 2.0 + 0x1p-26);
+  EXPECT_EQ(Bits(a[0]), Bits(0x1.000002p+0f));
+  ScriptedSource gaussian({0x1p-24});
+  RN::NRandom(a, gaussian, 1.0, 1.0 + 0x1p-26);
+  EXPECT_EQ(Bits(a[0]), Bits(0x1.000002p+0f));
+}
+
 TYPED_TEST(VectorFill, SeededFillsRepeatAndHaveTheRequestedSpread) {
   using V = TypeParam;
   using E = typename V::ElemT;
