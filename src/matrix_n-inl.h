@@ -220,8 +220,8 @@ void MatrixN<Rep>::Print(Writer& wr, ConstT m, std::string_view olp, std::string
     TARVEX_CHECK(width <= detail::kMaxColumnWidth, RangeFault);
     return static_cast<detail::ColumnWidth>(width);
   };
-  TARVEX_CONTAIN_PRINTING(detail::PrintMatrix(wr, shape, {olp, osep, orp, ilp, isep, irp}, fmt,
-                                              align, checked_width));
+  TARVEX_CONTAIN_PRINTING(
+      detail::PrintMatrix(wr, shape, {olp, osep, orp, ilp, isep, irp}, fmt, align, checked_width));
 }
 
 template <class Rep>
