@@ -301,9 +301,9 @@ void VectorN<Rep>::FromLongReal(T a, ConstLongRealT c) {
 template <class Rep>
 void VectorN<Rep>::URandom(T a, RandomSource& rnd, double min, double max) {
   const std::uint32_t n = Length(a.size());
+  const double range = max - min;
   for (std::uint32_t k = 0; k < n; ++k) {
     const double u = detail::Widen(TARVEX_CONTAIN(detail::UniformDraw<ElemT>(rnd)));
-    const double range = max - min;
     a[k] = detail::Narrow<ElemT>(range * u + min);
   }
 }
