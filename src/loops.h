@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
 #include <type_traits>
 
 #include "ieee.h"
+#include "tarvex/matrix_view.h"
 
 namespace tarvex::detail {
 
@@ -27,6 +29,22 @@ double Sum(std::uint32_t n, Term term) {
 template <class Left, class Right>
 double SumOfProducts(std::uint32_t n, Left left, Right right) {
   return Sum(n, [&](std::uint32_t k) { return Widen(left(k)) * Widen(right(k)); });
+}
+
+// The sum of a[k] * b[k] over the length of a (b at least as long).
+template <class E>
+double DotProduct(std::span<const E> a, std::span<const E> b) {
+  return SumOfProducts(
+      static_cast<std::uint32_t>(a.size()), [a](std::uint32_t k) { return a[k]; },
+      [b](std::uint32_t k) { return b[k]; });
+}
+
+// The sum of a[k] * n[k][j], n read down its column j.
+template <class E>
+double DotProductDown(std::span<const E> a, MatrixView<const E> n, std::size_t j) {
+  return SumOfProducts(
+      static_cast<std::uint32_t>(a.size()), [a](std::uint32_t k) { return a[k]; },
+      [n, j](std::uint32_t k) { return n.row(k)[j]; });
 }
 
 // The sums of one pass over two vectors of one length, each its own running double from +0.0:

@@ -132,9 +132,7 @@ void MatrixN<Rep>::MapRow(ConstVectorT a, ConstT m, VectorT r) {
   }
   for (std::uint32_t j = 0; j < cols; ++j) {
     // Down column j of m.
-    r[j] = detail::Narrow<ElemT>(detail::SumOfProducts(
-        rows, [a](std::uint32_t k) { return a[k]; },
-        [m, j](std::uint32_t k) { return m.row(k)[j]; }));
+    r[j] = detail::Narrow<ElemT>(detail::DotProductDown(a, m, j));
   }
 }
 
@@ -150,9 +148,7 @@ void MatrixN<Rep>::MapCol(ConstT m, ConstVectorT a, VectorT r) {
   }
   for (std::uint32_t i = 0; i < rows; ++i) {
     // Along row i of m.
-    const ConstVectorT row = m.row(i);
-    r[i] = detail::Narrow<ElemT>(detail::SumOfProducts(
-        cols, [row](std::uint32_t k) { return row[k]; }, [a](std::uint32_t k) { return a[k]; }));
+    r[i] = detail::Narrow<ElemT>(detail::DotProduct(ConstVectorT(m.row(i)), a));
   }
 }
 
@@ -174,9 +170,7 @@ void MatrixN<Rep>::Mul(ConstT m, ConstT n, T r) {
     const ConstVectorT m_row = m.row(i);
     const VectorT r_row = r.row(i);
     for (std::uint32_t j = 0; j < cols; ++j) {
-      r_row[j] = detail::Narrow<ElemT>(detail::SumOfProducts(
-          inner, [m_row](std::uint32_t k) { return m_row[k]; },
-          [n, j](std::uint32_t k) { return n.row(k)[j]; }));
+      r_row[j] = detail::Narrow<ElemT>(detail::DotProductDown(m_row, n, j));
     }
   }
 }

@@ -59,10 +59,7 @@ void RowsTimesMatrix(MatrixView<const E> left, MatrixView<const E> n, MatrixView
   }
   for (; j < cols; ++j) {
     for (std::size_t i = 0; i < left.rows(); ++i) {
-      const E* left_row = left.row(i).data();
-      r.row(i)[j] = Narrow<E>(SumOfProducts(
-          inner, [left_row](std::uint32_t k) { return left_row[k]; },
-          [n, j](std::uint32_t k) { return n.row(k)[j]; }));
+      r.row(i)[j] = Narrow<E>(DotProductDown(std::span<const E>(left.row(i)), n, j));
     }
   }
 }
@@ -99,11 +96,7 @@ void MatrixTimesColumn(MatrixView<const E> m, std::span<const E> a, std::span<E>
     }
     for (std::size_t b = 0; b < kRows; ++b) r[i + b] = Narrow<E>(sums[b]);
   }
-  for (; i < m.rows(); ++i) {
-    const std::span<const E> row = m.row(i);
-    r[i] = Narrow<E>(SumOfProducts(
-        inner, [row](std::uint32_t k) { return row[k]; }, [a](std::uint32_t k) { return a[k]; }));
-  }
+  for (; i < m.rows(); ++i) r[i] = Narrow<E>(DotProduct(std::span<const E>(m.row(i)), a));
 }
 
 }  // namespace tarvex::detail

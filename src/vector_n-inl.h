@@ -157,8 +157,7 @@ double VectorN<Rep>::Norm(ConstT a) {
 template <class Rep>
 double VectorN<Rep>::NormSqr(ConstT a) {
   const std::uint32_t n = Length(a.size());
-  const auto element = [a](std::uint32_t k) { return a[k]; };
-  return detail::SumOfProducts(n, element, element);
+  return detail::DotProduct(a.first(n), a);
 }
 
 template <class Rep>
@@ -211,8 +210,7 @@ template <class Rep>
 double VectorN<Rep>::Dot(ConstT a, ConstT b) {
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
-  return detail::SumOfProducts(
-      n, [a](std::uint32_t k) { return a[k]; }, [b](std::uint32_t k) { return b[k]; });
+  return detail::DotProduct(a.first(n), b);
 }
 
 template <class Rep>
