@@ -3,7 +3,7 @@
 # With --bench it also installs the optional comparison libraries for the benchmarks.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev binutils pkg-config)
+packages=(cmake g++ make libgtest-dev libgmock-dev libhwy-dev binutils pkg-config)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev libeigen3-dev libopenblas-dev)
 fi

@@ -1,4 +1,5 @@
 // Row vector times matrix, matrix times column vector and matrix times matrix.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -234,12 +235,26 @@ std::vector<E> Scattered(std::size_t count, std::mt19937& engine) {
   return v;
 }
 
-// Shapes on both sides of every block size the products may work in.
+// Shapes on both sides of every block and tile size the products may work in: register tiles
+// of 6 or 8 rows by 4, 8 or 24 columns, groups of 8 or 16 rows in MapCol, blocks of 96 rows,
+// 256 inner terms and 480 columns, and the size below which products are not packed.
 struct Shape {
   std::size_t rows, inner, cols;
 };
-constexpr Shape kShapes[] = {{1, 1, 1},  {1, 7, 16}, {3, 5, 17},  {4, 16, 15}, {5, 33, 32},
-                             {8, 2, 47}, {9, 20, 3}, {13, 1, 64}, {2, 3, 530}};
+constexpr Shape kShapes[] = {
+    {1, 1, 1},    {1, 7, 16},    {3, 5, 17},    {4, 16, 15},   {5, 33, 32},  {8, 2, 47},
+    {9, 20, 3},   {13, 1, 64},   {2, 3, 530},   {15, 9, 7},    {16, 8, 8},   {17, 31, 23},
+    {33, 5, 25},  {47, 48, 49},  {48, 48, 48},  {49, 50, 47},  {6, 300, 24}, {97, 257, 481},
+    {96, 256, 480}, {95, 513, 9}, {200, 60, 961}};
+
+// A -0.0 row, an infinity and a NaN: each reaches only its own sums, on every path.
+template <class E>
+void AddSpecialValues(std::vector<E>& m, std::size_t rows, std::size_t inner) {
+  if (rows < 3 || inner < 2) return;
+  std::fill_n(m.begin(), inner, E{-0.0});
+  m[inner + 1] = testing::kInf<E>;
+  m[2 * inner + inner / 2] = testing::PayloadNaN<E>();
+}
 
 TYPED_TEST(MatrixProducts, EverySumIsFormedInTheScalarOrder) {
   using M = TypeParam;
@@ -247,7 +262,8 @@ TYPED_TEST(MatrixProducts, EverySumIsFormedInTheScalarOrder) {
   std::mt19937 engine(2385);
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(::testing::Message() << shape.rows << " x " << shape.inner << " x " << shape.cols);
-    const std::vector<E> m = Scattered<E>(shape.rows * shape.inner, engine);
+    std::vector<E> m = Scattered<E>(shape.rows * shape.inner, engine);
+    AddSpecialValues(m, shape.rows, shape.inner);
     const std::vector<E> n = Scattered<E>(shape.inner * shape.cols, engine);
     std::vector<E> r(shape.rows * shape.cols);
     std::vector<E> expected(r.size());
