@@ -324,7 +324,7 @@ void RowTimesMatrixOf(std::span<const E> a, MatrixView<const E> m, std::span<E> 
   }
 }
 
-// Four (or two) doubles a vector, whatever the target's width: one row's sum a lane.
+// Four (or fewer) doubles a vector, whatever the target's width: one row's sum a lane.
 using Quad = hn::CappedTag<double, 4>;
 constexpr std::size_t kQuadLanes = hn::MaxLanes(Quad());
 
@@ -355,40 +355,47 @@ HWY_INLINE void Transpose(Quad d, hn::Vec<Quad>* rows) {
 
 // r := m · a. Groups of rows go together, one row's running sum a lane: each group's rows are
 // read along in steps of L, transposed in registers, and each sum receives its terms in order.
+// Eight rows at once: more streams of rows, which often share cache sets (rows 4 KiB apart),
+// measured slower at n = 1024 on AVX-512.
+constexpr std::size_t kColumnGroups = 2;
+
 template <class E>
 void MatrixTimesColumnOf(MatrixView<const E> m, std::span<const E> a, std::span<E> r) {
-  constexpr std::size_t kGroups = 4;
-  constexpr std::size_t kRowsAtOnce = kGroups * kQuadLanes;
+  constexpr std::size_t kRowsAtOnce = kColumnGroups * kQuadLanes;
   const Quad d;
   using QuadVector = hn::Vec<Quad>;
   const std::size_t cols = a.size();
-  const std::size_t vector_cols = cols - cols % kQuadLanes;
+  const std::size_t stepped_cols = cols - cols % kQuadLanes;
   std::size_t i = 0;
   for (; i + kRowsAtOnce <= m.rows(); i += kRowsAtOnce) {
-    QuadVector sums[kGroups];
+    QuadVector sums[kColumnGroups];
     for (auto& s : sums) s = hn::Zero(d);
-    for (std::size_t k = 0; k < vector_cols; k += kQuadLanes) {
-      for (std::size_t g = 0; g < kGroups; ++g) {
-        QuadVector columns[kQuadLanes];
+    for (std::size_t k = 0; k < stepped_cols; k += kQuadLanes) {
+      // All groups' columns first, so that the groups' additions interleave.
+      QuadVector columns[kColumnGroups][kQuadLanes];
+      for (std::size_t g = 0; g < kColumnGroups; ++g) {
         for (std::size_t t = 0; t < kQuadLanes; ++t) {
-          columns[t] = LoadWidened(d, m.row(i + g * kQuadLanes + t).data() + k);
+          columns[g][t] = LoadWidened(d, m.row(i + g * kQuadLanes + t).data() + k);
         }
-        Transpose(d, columns);
-        for (std::size_t t = 0; t < kQuadLanes; ++t) {
-          sums[g] = hn::Add(sums[g], hn::Mul(columns[t], hn::Set(d, detail::Widen(a[k + t]))));
+        Transpose(d, columns[g]);
+      }
+      for (std::size_t t = 0; t < kQuadLanes; ++t) {
+        const QuadVector x = hn::Set(d, detail::Widen(a[k + t]));
+        for (std::size_t g = 0; g < kColumnGroups; ++g) {
+          sums[g] = hn::Add(sums[g], hn::Mul(columns[g][t], x));
         }
       }
     }
     alignas(64) double lanes[kQuadLanes];
-    for (std::size_t k = vector_cols; k < cols; ++k) {
-      for (std::size_t g = 0; g < kGroups; ++g) {
+    for (std::size_t k = stepped_cols; k < cols; ++k) {
+      for (std::size_t g = 0; g < kColumnGroups; ++g) {
         for (std::size_t t = 0; t < kQuadLanes; ++t) {
           lanes[t] = detail::Widen(m.row(i + g * kQuadLanes + t)[k]);
         }
         sums[g] = hn::Add(sums[g], hn::Mul(hn::Load(d, lanes), hn::Set(d, detail::Widen(a[k]))));
       }
     }
-    for (std::size_t g = 0; g < kGroups; ++g) {
+    for (std::size_t g = 0; g < kColumnGroups; ++g) {
       hn::Store(sums[g], d, lanes);
       for (std::size_t t = 0; t < kQuadLanes; ++t) {
         r[i + g * kQuadLanes + t] = detail::Narrow<E>(lanes[t]);
