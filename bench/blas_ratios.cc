@@ -4,6 +4,7 @@
 // tarvex runs on every kernel target this CPU has, one column each.
 //
 //   blas_ratios [rounds [name filter]]
+//   blas_ratios threads [rounds]     Mul on 1, 2, 4 and 8 threads, the peers on as many
 #include <cblas.h>
 
 #include <algorithm>
@@ -16,12 +17,14 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "eigen_native_peer.h"
 #include "tarvex/kernel_target.h"
 #include "tarvex/lrmxn.h"
 #include "tarvex/rmxn.h"
+#include "tarvex/threads.h"
 
 extern "C" void openblas_set_num_threads(int);
 
@@ -151,10 +154,61 @@ std::string Load() {
 
 }  // namespace
 
+// Mul at n = 2048 and 4096 on 1, 2, 4 and 8 threads, each peer on as many: ratios to the
+// peers, and tarvex's speed-up over its own one-thread speed.
+int CompareThreads(int rounds) {
+  std::printf("CPU: %s, %u CPUs; load before: %s; %d rounds\n", CpuModel().c_str(),
+              std::thread::hardware_concurrency(), Load().c_str(), rounds);
+  std::printf("%-16s %7s %9s %9s %9s %9s\n", "case", "threads", "vs dgemm", "vs Eigen", "GFLOP/s",
+              "speed-up");
+  std::mt19937 engine(2385);
+  for (const std::size_t n : {2048, 4096}) {
+    const std::vector<double> m = Operand<double>(n * n, engine);
+    const std::vector<double> b = Operand<double>(n * n, engine);
+    std::vector<double> r(n * n);
+    const int i = static_cast<int>(n);
+    double one_thread = 0;
+    for (const int threads : {1, 2, 4, 8}) {
+      tarvex::SetThreadCount(static_cast<unsigned>(threads));
+      openblas_set_num_threads(threads);
+      tarvex::bench::EigenUseThreads(threads);
+      const auto ours = [&] {
+        tarvex::LRMxN::Mul(tarvex::MatrixView<const double>(m.data(), n, n),
+                           tarvex::MatrixView<const double>(b.data(), n, n),
+                           tarvex::MatrixView<double>(r.data(), n, n));
+      };
+      const auto dgemm = [&] {
+        cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, i, i, i, 1.0, m.data(), i,
+                    b.data(), i, 0.0, r.data(), i);
+      };
+      const auto eigen = [&] { tarvex::bench::EigenMul(m.data(), b.data(), r.data(), n); };
+      std::vector<double> vs_dgemm, vs_eigen, seconds;
+      for (int round = 0; round < rounds; ++round) {
+        const double t_ours = SecondsPerCall(ours, 0.3);
+        vs_dgemm.push_back(SecondsPerCall(dgemm, 0.3) / t_ours);
+        vs_eigen.push_back(SecondsPerCall(eigen, 0.3) / t_ours);
+        seconds.push_back(t_ours);
+      }
+      const double t = Median(seconds);
+      if (threads == 1) one_thread = t;
+      std::printf("LRMxN.Mul %-6zu %7d %9.2f %9.2f %9.2f %9.2f\n", n, threads, Median(vs_dgemm),
+                  Median(vs_eigen), 2.0 * static_cast<double>(n * n * n) / t / 1e9,
+                  one_thread / t);
+    }
+  }
+  std::printf("load after: %s\n", Load().c_str());
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "threads") {
+    return CompareThreads(argc > 2 ? std::atoi(argv[2]) : 3);
+  }
+  tarvex::SetThreadCount(1);
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
   const std::string_view filter = argc > 2 ? argv[2] : "";
   openblas_set_num_threads(1);
+  tarvex::bench::EigenUseThreads(1);
   const std::vector<std::string_view> targets = tarvex::KernelTargets();
   std::printf("CPU: %s; load before: %s; %d rounds, median of per-round ratios\n",
               CpuModel().c_str(), Load().c_str(), rounds);

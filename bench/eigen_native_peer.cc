@@ -30,4 +30,6 @@ void EigenMapRow(const double* a, const double* m, double* r, std::size_t order)
   Vector(r, k).noalias() = ConstMatrix(m, k, k).transpose() * ConstVector(a, k);
 }
 
+void EigenUseThreads(int count) { Eigen::setNbThreads(count); }
+
 }  // namespace tarvex::bench
