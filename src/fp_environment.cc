@@ -6,14 +6,17 @@ namespace {
 // The innermost guard on this thread that switched the environment; touched only when one does.
 thread_local const DefaultEnvironment* innermost_switched = nullptr;
 
+// `control` with the status flags the register holds now.
+void WriteControl(FpRegister control) { WriteRegister((ReadRegister() & ~kControlBits) | control); }
+
 }  // namespace
 
-void DefaultEnvironment::Enter(FpControl caller) {
-  caller_ = caller;
+void DefaultEnvironment::Enter(FpRegister caller) {
+  caller_ = caller & kControlBits;
   switched_ = true;
   enclosing_ = innermost_switched;
   innermost_switched = this;
-  WriteControl(kDefaultControl);
+  WriteRegister((caller & ~kControlBits) | kDefaultControl);
 }
 
 void DefaultEnvironment::Leave() {

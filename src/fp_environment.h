@@ -22,37 +22,32 @@
 namespace tarvex::detail {
 
 #if defined(__x86_64__)
-// MXCSR control bits: denormals-are-zero (6), the exception masks (7-12), the rounding mode
-// (13-14) and flush-to-zero (15). The status flags below them are left as they are.
-using FpControl = std::uint32_t;
-inline constexpr FpControl kControlBits = 0xFFC0;
-inline constexpr FpControl kDefaultControl = 0x1F80;  // every exception masked, nothing else
-inline FpControl ReadControl() { return _mm_getcsr() & kControlBits; }
-inline void WriteControl(FpControl control) {
-  _mm_setcsr((_mm_getcsr() & ~kControlBits) | control);
-}
+// MXCSR. Its control bits are denormals-are-zero (6), the exception masks (7-12), the rounding
+// mode (13-14) and flush-to-zero (15); the status flags below them are left as they are.
+using FpRegister = std::uint32_t;
+inline constexpr FpRegister kControlBits = 0xFFC0;
+inline constexpr FpRegister kDefaultControl = 0x1F80;  // every exception masked, nothing else
+inline FpRegister ReadRegister() { return _mm_getcsr(); }
+inline void WriteRegister(FpRegister value) { _mm_setcsr(value); }
 #elif defined(__aarch64__)
 // FPCR: the trap enables (8-12, 15), FZ16 (19), the rounding mode (22-23), flush-to-zero (24),
 // default NaN (25) and alternative half precision (26), all clear by default.
-using FpControl = std::uint64_t;
-inline constexpr FpControl kControlBits = 0x07C89F00;
-inline constexpr FpControl kDefaultControl = 0;
-inline FpControl ReadFpcr() {
-  FpControl fpcr;
+using FpRegister = std::uint64_t;
+inline constexpr FpRegister kControlBits = 0x07C89F00;
+inline constexpr FpRegister kDefaultControl = 0;
+inline FpRegister ReadRegister() {
+  FpRegister fpcr;
   asm volatile("mrs %0, fpcr" : "=r"(fpcr));
   return fpcr;
 }
-inline FpControl ReadControl() { return ReadFpcr() & kControlBits; }
-inline void WriteControl(FpControl control) {
-  const FpControl fpcr = (ReadFpcr() & ~kControlBits) | control;
-  asm volatile("msr fpcr, %0" : : "r"(fpcr));
-}
+inline void WriteRegister(FpRegister fpcr) { asm volatile("msr fpcr, %0" : : "r"(fpcr)); }
 #else
 // The rounding mode only: flush-to-zero, where the platform has it, is not reached from C++.
-using FpControl = int;
-inline constexpr FpControl kDefaultControl = FE_TONEAREST;
-inline FpControl ReadControl() { return std::fegetround(); }
-inline void WriteControl(FpControl control) { std::fesetround(control); }
+using FpRegister = unsigned;
+inline constexpr FpRegister kControlBits = ~0u;
+inline constexpr FpRegister kDefaultControl = FE_TONEAREST;
+inline FpRegister ReadRegister() { return static_cast<FpRegister>(std::fegetround()); }
+inline void WriteRegister(FpRegister mode) { std::fesetround(static_cast<int>(mode)); }
 #endif
 
 // The first line of every exported operation. Costs one read of the control register when the
@@ -60,9 +55,9 @@ inline void WriteControl(FpControl control) { std::fesetround(control); }
 class DefaultEnvironment {
  public:
   DefaultEnvironment() {
-    const FpControl control = ReadControl();
-    if (control != kDefaultControl) [[unlikely]]
-      Enter(control);
+    const FpRegister caller = ReadRegister();
+    if ((caller & kControlBits) != kDefaultControl) [[unlikely]]
+      Enter(caller);
   }
   ~DefaultEnvironment() {
     if (switched_) [[unlikely]]
@@ -74,12 +69,12 @@ class DefaultEnvironment {
  private:
   friend class CallerEnvironment;
 
-  void Enter(FpControl caller);
+  void Enter(FpRegister caller);
   void Leave();
 
   // Set by Enter alone, so the common path stores nothing but the flag.
   bool switched_ = false;
-  FpControl caller_;
+  FpRegister caller_;                    // its control bits
   const DefaultEnvironment* enclosing_;  // the thread's previous switching guard
 };
 

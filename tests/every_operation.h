@@ -5,6 +5,7 @@
 #ifndef TARVEX_TESTS_EVERY_OPERATION_H_
 #define TARVEX_TESTS_EVERY_OPERATION_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -81,6 +82,10 @@ struct Operands {
         map_out(std::max(s.rows, s.inner)) {}
 
   MatrixView<E> M_() { return {m, sizes.rows, sizes.inner}; }
+  // m's storage with no more rows than columns, as Identity wants.
+  MatrixView<E> Wide() {
+    return {m, std::min(sizes.rows, sizes.inner), std::max(sizes.rows, sizes.inner)};
+  }
   MatrixView<E> N_() { return {n, sizes.inner, sizes.cols}; }
   MatrixView<E> R_() { return {r, sizes.rows, sizes.cols}; }
   MatrixView<E> T_() { return {t, sizes.t_rows, sizes.t_cols}; }
@@ -149,7 +154,7 @@ std::vector<Operation<V, M>> EveryOperation() {
       {"M.NRows", [](O& o) { o.result = M::NRows(o.M_()); }},
       {"M.NCols", [](O& o) { o.result = M::NCols(o.M_()); }},
       {"M.Fill", [](O& o) { M::Fill(o.M_(), 1.0 / 3); }},
-      {"M.Identity", [](O& o) { M::Identity(o.M_()); }},
+      {"M.Identity", [](O& o) { M::Identity(o.Wide()); }},
       {"M.Diagonal", [](O& o) { M::Diagonal(o.M_(), o.diagonal); }},
       {"M.Get",
        [](O& o) { o.result = M::Get(o.M_(), static_cast<std::uint32_t>(o.sizes.rows - 1), 0); }},
