@@ -85,9 +85,7 @@ const testing::OperandSizes kSizes[] = {
 
 template <class Instances>
 class Allocation : public ::testing::Test {};
-
-using Precisions = ::testing::Types<std::pair<RN, RMxN>, std::pair<LRN, LRMxN>>;
-TYPED_TEST_SUITE(Allocation, Precisions);
+TYPED_TEST_SUITE(Allocation, testing::BothPrecisions);
 
 TYPED_TEST(Allocation, NoOperationAllocates) {
   using V = typename TypeParam::first_type;

@@ -5,6 +5,8 @@
 #ifndef TARVEX_TESTS_EVERY_OPERATION_H_
 #define TARVEX_TESTS_EVERY_OPERATION_H_
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +14,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tarvex/gauss_elim.h"
+#include "tarvex/lrmxn.h"
+#include "tarvex/lrn.h"
 #include "tarvex/matrix_view.h"
 #include "tarvex/random.h"
+#include "tarvex/rmxn.h"
+#include "tarvex/rn.h"
 #include "tarvex/writer.h"
 #include "test_support.h"
 
@@ -60,6 +67,8 @@ std::string ShortText(E e) {
 }
 
 // V and M are the vector and matrix instances of one precision.
+using BothPrecisions = ::testing::Types<std::pair<RN, RMxN>, std::pair<LRN, LRMxN>>;
+
 template <class V, class M>
 struct Operands {
   using E = typename V::ElemT;

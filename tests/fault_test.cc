@@ -355,18 +355,6 @@ std::atomic<int> foreign_hook_calls{0};
   throw HookError{&module, code};
 }
 
-// Whose draws make a failing call of the library.
-class FaultingSource final : public RandomSource {
- public:
-  float UniformReal() override { return Fault(); }
-  double UniformLongReal() override { return Fault(); }
-  float GaussianReal() override { return Fault(); }
-  double GaussianLongReal() override { return Fault(); }
-
- private:
-  static float Fault() { return static_cast<float>(RN::Get(std::vector<float>{}, 0)); }
-};
-
 // Whose draws throw a HookError of its own: not the hook's, so it is reported.
 class HookErrorSource final : public RandomSource {
  public:
@@ -383,7 +371,7 @@ TEST(FaultReportedOnce, WhateverTheHookThrows) {
   const MatrixView<const double> d2x20(d40.data(), 2, 20);
   std::vector<float> f2(2);
   std::vector<double> d2(2);
-  FaultingSource faulting;
+  testing::FaultingSource faulting;
   HookErrorSource throwing;
   testing::Log log;
   testing::RecordingWriter wr(log);

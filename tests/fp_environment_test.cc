@@ -85,9 +85,7 @@ std::vector<std::uint64_t> Witness() {
 
 template <class Instances>
 class FpEnvironment : public ::testing::Test {};
-
-using Precisions = ::testing::Types<std::pair<RN, RMxN>, std::pair<LRN, LRMxN>>;
-TYPED_TEST_SUITE(FpEnvironment, Precisions);
+TYPED_TEST_SUITE(FpEnvironment, testing::BothPrecisions);
 
 TYPED_TEST(FpEnvironment, EveryOperationGivesTheBitsOfTheDefault) {
   using V = typename TypeParam::first_type;
@@ -123,22 +121,12 @@ Environment seen_by_hook{};
   throw Fault(module, code);
 }
 
-// Whose draws make a failing call of the library, so that a fault is reported from inside an
-// operation that another one called.
-class FaultingSource final : public RandomSource {
- public:
-  float UniformReal() override { return static_cast<float>(RN::Get(std::vector<float>{}, 0)); }
-  double UniformLongReal() override { return UniformReal(); }
-  float GaussianReal() override { return UniformReal(); }
-  double GaussianLongReal() override { return UniformReal(); }
-};
-
 TEST(FpEnvironmentExits, TheHookAndTheCallerAfterAnExceptionSeeTheCallersEnvironment) {
   const FaultHook previous = SetFaultHook(&EnvironmentRecordingHook);
   std::vector<double> a(3);
   const std::vector<double> b(4);
   const std::vector<float> f(3, 0.5f);
-  FaultingSource faulting;
+  testing::FaultingSource faulting;
   for (const Environment& environment : CallerEnvironments()) {
     SCOPED_TRACE(Name(environment));
     struct Exit {
