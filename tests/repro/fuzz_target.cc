@@ -182,9 +182,10 @@ void CheckOne(FuzzedDataProvider& in, Library&& library, Reference&& reference,
   ExpectComputed<E>(a, want, "one-vector elements");
 }
 
-// A conversion between a and c of elements C, both one array when the types agree.
-template <class V, class C, class Library, class Reference>
-void CheckConversion(FuzzedDataProvider& in, Library&& library, Reference&& reference) {
+// A conversion between a and c of elements C, into c (ToReal, ToLongReal) or into a; both one
+// array when the types agree.
+template <class V, class C, class Library>
+void CheckConversion(FuzzedDataProvider& in, bool into_c, Library&& library) {
   using E = typename V::ElemT;
   const std::size_t n = ConsumeSize(in, kMaxLength), nc = ConsumeLike(in, n, kMaxLength);
   const std::vector<E> a0 = ConsumeElements<E>(in, n);
@@ -204,7 +205,9 @@ void CheckConversion(FuzzedDataProvider& in, Library&& library, Reference&& refe
     return ExpectMoved<C>(c, c0, "c written before a fault");
   }
   Expect(!fault, "unexpected fault");
-  for (std::size_t k = 0; k < n; ++k) reference(want_a[k], want_c[k]);
+  for (std::size_t k = 0; k < n; ++k) {
+    into_c ? void(want_c[k] = ref::Convert<C>(a0[k])) : void(want_a[k] = ref::Convert<E>(c0[k]));
+  }
   ExpectMoved<E>(a, want_a, "converted a");
   ExpectMoved<C>(c, want_c, "converted c");
 }
@@ -592,21 +595,13 @@ void FuzzOne(FuzzedDataProvider& in) {
       return ExpectComputed<E>(b, want_b, "Decompose b");
     }
     case 19:
-      return CheckConversion<V, float>(
-          in, [](Span a, std::span<float> c) { V::ToReal(a, c); },
-          [](E& a, float& c) { c = ref::Convert<float>(a); });
+      return CheckConversion<V, float>(in, true, [](Span a, auto c) { V::ToReal(a, c); });
     case 20:
-      return CheckConversion<V, double>(
-          in, [](Span a, std::span<double> c) { V::ToLongReal(a, c); },
-          [](E& a, double& c) { c = ref::Convert<double>(a); });
+      return CheckConversion<V, double>(in, true, [](Span a, auto c) { V::ToLongReal(a, c); });
     case 21:
-      return CheckConversion<V, float>(
-          in, [](Span a, std::span<float> c) { V::FromReal(a, c); },
-          [](E& a, float& c) { a = ref::Convert<E>(c); });
+      return CheckConversion<V, float>(in, false, [](Span a, auto c) { V::FromReal(a, c); });
     case 22:
-      return CheckConversion<V, double>(
-          in, [](Span a, std::span<double> c) { V::FromLongReal(a, c); },
-          [](E& a, double& c) { a = ref::Convert<E>(c); });
+      return CheckConversion<V, double>(in, false, [](Span a, auto c) { V::FromLongReal(a, c); });
     case 23:
       return CheckVectorPrint<V>(in);
     case 24:
