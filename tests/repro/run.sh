@@ -87,5 +87,5 @@ for configuration in "${configurations[@]}"; do
   done
 done
 ((status == 0)) && echo "repro: ${#configurations[@]} builds x ${#targets[@]} targets x" \
-  "${#thread_counts[@]} thread counts match golden.txt"
+  "${#thread_counts[@]} thread counts match golden.txt${TARVEX_REPRO_KNOWN:+ but for $TARVEX_REPRO_KNOWN}"
 exit $status
