@@ -18,11 +18,11 @@ golden="$here/golden.txt"
 
 # name, compiler, build type, flags
 configurations=(
-  "gcc-O0 g++ Debug -O0"
+  "gcc-O0 g++ None -O0"
   "gcc-O3-native g++ Release -march=native"
-  "clang-O0 clang++ Debug -O0"
+  "clang-O0 clang++ None -O0"
   "clang-O3-native clang++ Release -march=native"
-  "clang-libc++-O0 clang++ Debug -O0 -stdlib=libc++"
+  "clang-libc++-O0 clang++ None -O0 -stdlib=libc++"
   "clang-libc++-O3-native clang++ Release -march=native -stdlib=libc++"
 )
 read -r -a targets <<<"${TARVEX_REPRO_TARGETS:-default}"
