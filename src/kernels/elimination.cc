@@ -154,9 +154,10 @@ HWY_INLINE hn::Vec<DE> Narrowed(DE de, hn::Vec<hn::Rebind<double, DE>> v) {
 }
 
 // Row k's segment of kVectors vectors of Lanes(d) elements at `row` receives its operations of
-// the steps before `steps`, in order; step t's pivot row segment is at pivots[t] + column.
+// the steps before `steps`, in order. Step t's pivot row segment is at pivots[t], and widened to
+// double at widened[t]; for double elements the two are one.
 template <std::size_t kVectors, class D, class E>
-HWY_INLINE void ReplaySegment(D d, E* HWY_RESTRICT row, E* const* pivots, std::size_t column,
+HWY_INLINE void ReplaySegment(D d, E* HWY_RESTRICT row, E* const* pivots, double* const* widened,
                               const Operation* operations, const double* multipliers,
                               std::size_t steps) {
   const hn::Rebind<E, D> de;
@@ -167,18 +168,22 @@ HWY_INLINE void ReplaySegment(D d, E* HWY_RESTRICT row, E* const* pivots, std::s
   for (std::size_t t = 0; t < steps; ++t) {
     const Operation done = operations[t];
     if (done == kNone) continue;
-    E* HWY_RESTRICT pivot = pivots[t] + column;
     if (done & kExchanged) {
+      E* HWY_RESTRICT pivot = pivots[t];
       for (std::size_t v = 0; v < kVectors; ++v) {
         const auto moving_down = hn::LoadU(de, pivot + v * lanes);
         hn::StoreU(segment[v], de, pivot + v * lanes);
+        if constexpr (!std::is_same_v<E, double>) {
+          hn::StoreU(Widened(de, segment[v]), d, widened[t] + v * lanes);
+        }
         segment[v] = hn::Xor(moving_down, sign);
       }
     }
     if (done & kEliminated) {
+      const double* HWY_RESTRICT pivot = widened[t];
       const auto s = hn::Set(d, multipliers[t]);
       for (std::size_t v = 0; v < kVectors; ++v) {
-        const auto product = hn::Mul(s, Widened(de, hn::LoadU(de, pivot + v * lanes)));
+        const auto product = hn::Mul(s, hn::LoadU(d, pivot + v * lanes));
         segment[v] = Narrowed(de, hn::Sub(Widened(de, segment[v]), product));
       }
     }
@@ -186,47 +191,73 @@ HWY_INLINE void ReplaySegment(D d, E* HWY_RESTRICT row, E* const* pivots, std::s
   for (std::size_t v = 0; v < kVectors; ++v) hn::StoreU(segment[v], de, row + v * lanes);
 }
 
-// The panel whose steps had pivot rows pivot_rows[0 .. steps - 1], the first of them
-// `first_pivot`, replayed on the columns from `column` on that kVectors vectors of d cover.
+// A panel's steps: how many, each one's pivot row, and what each did to each candidate row.
+struct Panel {
+  std::size_t first_pivot;
+  std::size_t steps;
+  const std::size_t* pivot_rows;
+  const EliminationRecord* record;
+};
+
+// The panel replayed on the columns from `column` on that kVectors vectors of d cover, every
+// candidate row in turn. Float pivot rows are widened once per segment, when their own
+// operations are complete, rather than at every update that reads them.
 template <std::size_t kVectors, class D, class E>
-void ReplayColumns(D d, MatrixView<E> m, std::size_t first_pivot, const std::size_t* pivot_rows,
-                   E* const* pivots, std::size_t steps, const EliminationRecord& record,
-                   std::size_t column) {
+void ReplayColumns(D d, MatrixView<E> m, const Panel& panel, std::size_t column) {
+  constexpr bool kWidens = !std::is_same_v<E, double>;
   constexpr std::size_t kCacheLine = 64;
   // Rows are a row's length apart, too far for the hardware prefetcher to follow.
-  constexpr std::size_t kRowsAhead = 2;
-  const std::size_t bytes = kVectors * hn::Lanes(d) * sizeof(E);
+  constexpr std::size_t kRowsAhead = 4;
+  const hn::Rebind<E, D> de;
+  const std::size_t lanes = hn::Lanes(d);
+  E* pivots[kPanelColumns];
+  double* widened[kPanelColumns];
+  double widened_pivots[kWidens ? kPanelColumns * kSegmentVectors * kLanes : 1];
+  for (std::size_t t = 0; t < panel.steps; ++t) {
+    pivots[t] = m.row(panel.pivot_rows[t]).data() + column;
+    if constexpr (kWidens) {
+      widened[t] = widened_pivots + t * kVectors * lanes;
+    } else {
+      widened[t] = pivots[t];
+    }
+  }
+  std::size_t steps_widened = 0;
+  const auto widen_pivots_of = [&](std::size_t k) {
+    for (; steps_widened < panel.steps && panel.pivot_rows[steps_widened] == k; ++steps_widened) {
+      for (std::size_t v = 0; v < kVectors; ++v) {
+        hn::StoreU(Widened(de, hn::LoadU(de, pivots[steps_widened] + v * lanes)), d,
+                   widened[steps_widened] + v * lanes);
+      }
+    }
+  };
+  if constexpr (kWidens) widen_pivots_of(panel.first_pivot);
+  const std::size_t bytes = kVectors * lanes * sizeof(E);
   std::size_t steps_above = 0;  // the steps whose pivot row lies above row k
-  for (std::size_t k = first_pivot + 1; k < m.rows(); ++k) {
-    while (steps_above < steps && pivot_rows[steps_above] < k) ++steps_above;
+  for (std::size_t k = panel.first_pivot + 1; k < m.rows(); ++k) {
+    while (steps_above < panel.steps && panel.pivot_rows[steps_above] < k) ++steps_above;
     if (k + kRowsAhead < m.rows()) {
       const auto* ahead = reinterpret_cast<const char*>(m.row(k + kRowsAhead).data() + column);
       for (std::size_t b = 0; b < bytes; b += kCacheLine) hwy::Prefetch(ahead + b);
     }
-    const std::size_t entry = (k - first_pivot - 1) * kPanelColumns;
-    ReplaySegment<kVectors>(d, m.row(k).data() + column, pivots, column,
-                            record.operations() + entry, record.multipliers() + entry, steps_above);
+    const std::size_t entry = (k - panel.first_pivot - 1) * kPanelColumns;
+    ReplaySegment<kVectors>(d, m.row(k).data() + column, pivots, widened,
+                            panel.record->operations() + entry, panel.record->multipliers() + entry,
+                            steps_above);
+    if constexpr (kWidens) widen_pivots_of(k);
   }
 }
 
 // Wide segments first; then the columns left over, a vector and then a lane at a time.
 template <class E>
-void ReplayPanel(MatrixView<E> m, std::size_t first_pivot, const std::size_t* pivot_rows,
-                 std::size_t steps, const EliminationRecord& record, std::size_t first_column) {
-  E* pivots[kPanelColumns];
-  for (std::size_t t = 0; t < steps; ++t) pivots[t] = m.row(pivot_rows[t]).data();
+void ReplayPanel(MatrixView<E> m, const Panel& panel, std::size_t first_column) {
   const Doubles d;
   const hn::CappedTag<double, 1> one;
   constexpr std::size_t kWidth = kSegmentVectors * kLanes;
   const std::size_t cols = m.cols();
   std::size_t c = first_column;
-  for (; c + kWidth <= cols; c += kWidth) {
-    ReplayColumns<kSegmentVectors>(d, m, first_pivot, pivot_rows, pivots, steps, record, c);
-  }
-  for (; c + kLanes <= cols; c += kLanes) {
-    ReplayColumns<1>(d, m, first_pivot, pivot_rows, pivots, steps, record, c);
-  }
-  for (; c < cols; ++c) ReplayColumns<1>(one, m, first_pivot, pivot_rows, pivots, steps, record, c);
+  for (; c + kWidth <= cols; c += kWidth) ReplayColumns<kSegmentVectors>(d, m, panel, c);
+  for (; c + kLanes <= cols; c += kLanes) ReplayColumns<1>(d, m, panel, c);
+  for (; c < cols; ++c) ReplayColumns<1>(one, m, panel, c);
 }
 
 template <class E>
@@ -255,7 +286,7 @@ void TriangularizeOf(MatrixView<E> m, bool total) {
       // With `total`, a column without a usable pivot does not consume the row.
       if (!total || m.row(i)[j] != E{0}) ++i;
     }
-    if (end < cols) ReplayPanel(m, first_pivot, pivot_rows, steps, record, end);
+    if (end < cols) ReplayPanel(m, Panel{first_pivot, steps, pivot_rows, &record}, end);
   }
 }
 
