@@ -80,9 +80,15 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 using Doubles = hn::ScalableTag<double>;
 constexpr std::size_t kLanes = hn::MaxLanes(Doubles());
-// A row's segment in registers: enough vectors to cover the latency of the updates, few enough
-// to leave registers for the pivot row's operand and the multiplier.
+// Rows replayed together, kSegmentVectors vectors of each in registers: enough to cover the
+// latency of the updates, few enough to leave registers for the pivot row's vector and the
+// multipliers.
+constexpr std::size_t kTileRows = 2;
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
 constexpr std::size_t kSegmentVectors = 8;
+#else
+constexpr std::size_t kSegmentVectors = 4;
+#endif
 
 // One step at pivot position (i, j), on columns j .. end - 1: each candidate row is exchanged
 // with the pivot row when its entry's magnitude is not <= the pivot's (a NaN exchanges), the
@@ -153,42 +159,72 @@ HWY_INLINE hn::Vec<DE> Narrowed(DE de, hn::Vec<hn::Rebind<double, DE>> v) {
   }
 }
 
-// Row k's segment of kVectors vectors of Lanes(d) elements at `row` receives its operations of
-// the steps before `steps`, in order. Step t's pivot row segment is at pivots[t], and widened to
-// double at widened[t]; for double elements the two are one.
-template <std::size_t kVectors, class D, class E>
-HWY_INLINE void ReplaySegment(D d, E* HWY_RESTRICT row, E* const* pivots, double* const* widened,
-                              const Operation* operations, const double* multipliers,
-                              std::size_t steps) {
-  const hn::Rebind<E, D> de;
+// widen(x) - s * p, rounded to E: one update of the row-by-row elimination, p already widened.
+template <class DE, class VD>
+HWY_INLINE hn::Vec<DE> Updated(DE de, hn::Vec<DE> x, VD s, VD p) {
+  return Narrowed(de, hn::Sub(Widened(de, x), hn::Mul(s, p)));
+}
+
+// One step's operations on a row's segment of kVectors vectors of Lanes(d) elements held in
+// registers: the pivot row's segment is at `pivot`, and widened to double at `widened` (the
+// same place for double elements).
+template <std::size_t kVectors, class D, class DE>
+HWY_INLINE void ApplyStep(D d, DE de, hn::Vec<DE>* segment, hn::TFromD<DE>* HWY_RESTRICT pivot,
+                          double* HWY_RESTRICT widened, Operation done, double multiplier) {
   const std::size_t lanes = hn::Lanes(d);
-  const auto sign = hn::SignBit(de);
-  hn::Vec<decltype(de)> segment[kVectors];
-  for (std::size_t v = 0; v < kVectors; ++v) segment[v] = hn::LoadU(de, row + v * lanes);
-  for (std::size_t t = 0; t < steps; ++t) {
-    const Operation done = operations[t];
-    if (done == kNone) continue;
-    if (done & kExchanged) {
-      E* HWY_RESTRICT pivot = pivots[t];
-      for (std::size_t v = 0; v < kVectors; ++v) {
-        const auto moving_down = hn::LoadU(de, pivot + v * lanes);
-        hn::StoreU(segment[v], de, pivot + v * lanes);
-        if constexpr (!std::is_same_v<E, double>) {
-          hn::StoreU(Widened(de, segment[v]), d, widened[t] + v * lanes);
-        }
-        segment[v] = hn::Xor(moving_down, sign);
+  if (done & kExchanged) {
+    for (std::size_t v = 0; v < kVectors; ++v) {
+      const auto moving_down = hn::LoadU(de, pivot + v * lanes);
+      hn::StoreU(segment[v], de, pivot + v * lanes);
+      if constexpr (!std::is_same_v<hn::TFromD<DE>, double>) {
+        hn::StoreU(Widened(de, segment[v]), d, widened + v * lanes);
       }
-    }
-    if (done & kEliminated) {
-      const double* HWY_RESTRICT pivot = widened[t];
-      const auto s = hn::Set(d, multipliers[t]);
-      for (std::size_t v = 0; v < kVectors; ++v) {
-        const auto product = hn::Mul(s, hn::LoadU(d, pivot + v * lanes));
-        segment[v] = Narrowed(de, hn::Sub(Widened(de, segment[v]), product));
-      }
+      segment[v] = hn::Xor(moving_down, hn::SignBit(de));
     }
   }
-  for (std::size_t v = 0; v < kVectors; ++v) hn::StoreU(segment[v], de, row + v * lanes);
+  if (done & kEliminated) {
+    const auto s = hn::Set(d, multiplier);
+    for (std::size_t v = 0; v < kVectors; ++v) {
+      segment[v] = Updated(de, segment[v], s, hn::LoadU(d, widened + v * lanes));
+    }
+  }
+}
+
+// kRows consecutive rows' segments receive their operations of the steps before `steps`, step
+// after step and, within a step, row after row. Step t's pivot row segment is at pivots[t], and
+// widened at widened[t]; none of the rows is a pivot row of these steps. When every row is
+// just eliminated, as in most steps, each vector of the pivot row is loaded once for all.
+template <std::size_t kRows, std::size_t kVectors, class D, class E>
+HWY_INLINE void ReplayRows(D d, E* const* rows, E* const* pivots, double* const* widened,
+                           const Operation* const* operations, const double* const* multipliers,
+                           std::size_t steps) {
+  using DE = hn::Rebind<E, D>;
+  const DE de;
+  const std::size_t lanes = hn::Lanes(d);
+  hn::Vec<DE> segment[kRows][kVectors];
+  for (std::size_t r = 0; r < kRows; ++r) {
+    for (std::size_t v = 0; v < kVectors; ++v) segment[r][v] = hn::LoadU(de, rows[r] + v * lanes);
+  }
+  for (std::size_t t = 0; t < steps; ++t) {
+    bool all_eliminated = kRows > 1;
+    for (std::size_t r = 0; r < kRows; ++r) all_eliminated &= operations[r][t] == kEliminated;
+    if (all_eliminated) {
+      hn::Vec<D> s[kRows];
+      for (std::size_t r = 0; r < kRows; ++r) s[r] = hn::Set(d, multipliers[r][t]);
+      for (std::size_t v = 0; v < kVectors; ++v) {
+        const auto p = hn::LoadU(d, widened[t] + v * lanes);
+        for (std::size_t r = 0; r < kRows; ++r) segment[r][v] = Updated(de, segment[r][v], s[r], p);
+      }
+      continue;
+    }
+    for (std::size_t r = 0; r < kRows; ++r) {
+      ApplyStep<kVectors>(d, de, segment[r], pivots[t], widened[t], operations[r][t],
+                          multipliers[r][t]);
+    }
+  }
+  for (std::size_t r = 0; r < kRows; ++r) {
+    for (std::size_t v = 0; v < kVectors; ++v) hn::StoreU(segment[r][v], de, rows[r] + v * lanes);
+  }
 }
 
 // A panel's steps: how many, each one's pivot row, and what each did to each candidate row.
@@ -233,17 +269,33 @@ void ReplayColumns(D d, MatrixView<E> m, const Panel& panel, std::size_t column)
   if constexpr (kWidens) widen_pivots_of(panel.first_pivot);
   const std::size_t bytes = kVectors * lanes * sizeof(E);
   std::size_t steps_above = 0;  // the steps whose pivot row lies above row k
-  for (std::size_t k = panel.first_pivot + 1; k < m.rows(); ++k) {
+  for (std::size_t k = panel.first_pivot + 1; k < m.rows();) {
     while (steps_above < panel.steps && panel.pivot_rows[steps_above] < k) ++steps_above;
-    if (k + kRowsAhead < m.rows()) {
-      const auto* ahead = reinterpret_cast<const char*>(m.row(k + kRowsAhead).data() + column);
-      for (std::size_t b = 0; b < bytes; b += kCacheLine) hwy::Prefetch(ahead + b);
+    // The pivot rows among the candidates are replayed alone: a later step reads them.
+    const bool tile = steps_above == panel.steps && k + kTileRows <= m.rows();
+    const std::size_t count = tile ? kTileRows : 1;
+    E* rows[kTileRows];
+    const Operation* operations[kTileRows];
+    const double* multipliers[kTileRows];
+    for (std::size_t r = 0; r < count; ++r) {
+      if (k + r + kRowsAhead < m.rows()) {
+        const auto* ahead =
+            reinterpret_cast<const char*>(m.row(k + r + kRowsAhead).data() + column);
+        for (std::size_t b = 0; b < bytes; b += kCacheLine) hwy::Prefetch(ahead + b);
+      }
+      const std::size_t entry = (k + r - panel.first_pivot - 1) * kPanelColumns;
+      rows[r] = m.row(k + r).data() + column;
+      operations[r] = panel.record->operations() + entry;
+      multipliers[r] = panel.record->multipliers() + entry;
     }
-    const std::size_t entry = (k - panel.first_pivot - 1) * kPanelColumns;
-    ReplaySegment<kVectors>(d, m.row(k).data() + column, pivots, widened,
-                            panel.record->operations() + entry, panel.record->multipliers() + entry,
-                            steps_above);
-    if constexpr (kWidens) widen_pivots_of(k);
+    if (tile) {
+      ReplayRows<kTileRows, kVectors>(d, rows, pivots, widened, operations, multipliers,
+                                      steps_above);
+    } else {
+      ReplayRows<1, kVectors>(d, rows, pivots, widened, operations, multipliers, steps_above);
+      if constexpr (kWidens) widen_pivots_of(k);
+    }
+    k += count;
   }
 }
 
