@@ -17,6 +17,9 @@ namespace {
 using testing::Bits;
 using testing::Elements;
 using testing::Faults;
+using testing::Scattered;
+using testing::ScalarMapCol;
+using testing::ScalarMul;
 using testing::TestMatrix;
 
 template <class M>
@@ -196,43 +199,6 @@ TYPED_TEST(MatrixProducts, MapRowIntoARowOfTheMatrixIsTheTrueProduct) {
   TestMatrix<E> m{{1, 2, 3}, {4, 5, 6}};
   M::MapRow(this->Vec({1, 2}), m, m.row(1));
   EXPECT_EQ(m.bits(), (TestMatrix<E>{{1, 2, 3}, {9, 12, 15}}).bits());
-}
-
-// The products as the plain scalar loops form them, over raw storage so that an output may be
-// an input: every sum from +0.0 in increasing k, stored as soon as it is complete.
-template <class E>
-void ScalarMul(const E* m, const E* n, E* r, std::size_t rows, std::size_t inner,
-               std::size_t cols) {
-  for (std::size_t i = 0; i < rows; ++i) {
-    for (std::size_t j = 0; j < cols; ++j) {
-      double s = 0.0;
-      for (std::size_t k = 0; k < inner; ++k) {
-        s = s + static_cast<double>(m[i * inner + k]) * static_cast<double>(n[k * cols + j]);
-      }
-      r[i * cols + j] = static_cast<E>(s);
-    }
-  }
-}
-
-template <class E>
-void ScalarMapCol(const E* m, const E* a, E* r, std::size_t rows, std::size_t cols) {
-  for (std::size_t i = 0; i < rows; ++i) {
-    double s = 0.0;
-    for (std::size_t k = 0; k < cols; ++k) {
-      s = s + static_cast<double>(m[i * cols + k]) * static_cast<double>(a[k]);
-    }
-    r[i] = static_cast<E>(s);
-  }
-}
-
-// Values of many magnitudes and signs, so that any change in the order of the additions shows.
-template <class E>
-std::vector<E> Scattered(std::size_t count, std::mt19937& engine) {
-  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
-  std::uniform_int_distribution<int> exponent(-24, 24);
-  std::vector<E> v(count);
-  for (E& e : v) e = static_cast<E>(std::ldexp(mantissa(engine), exponent(engine)));
-  return v;
 }
 
 // Shapes on both sides of every block and tile size the products may work in: register tiles

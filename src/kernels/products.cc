@@ -281,17 +281,18 @@ HWY_INLINE hn::Vec<D> LoadWidened(D d, const E* HWY_RESTRICT p) {
   }
 }
 
-// r := a · m. The running sums of a strip of columns stay in the first-level cache while m goes
+// r[first .. end - 1] of r := a · m. The running sums of a strip of columns stay in the first-level cache while m goes
 // by, four rows at a time, so that each strip of sums is loaded and stored once per four terms.
 template <class E>
-void RowTimesMatrixOf(std::span<const E> a, MatrixView<const E> m, std::span<E> r) {
+void RowTimesMatrixOf(std::span<const E> a, MatrixView<const E> m, std::span<E> r,
+                      std::size_t first, std::size_t end) {
   constexpr std::size_t kStrip = 512;
   constexpr std::size_t kRowsAtOnce = 4;
   const Doubles d;
   const std::size_t rows = a.size();
   double sums[kStrip];
-  for (std::size_t j0 = 0; j0 < r.size(); j0 += kStrip) {
-    const std::size_t width = std::min(kStrip, r.size() - j0);
+  for (std::size_t j0 = first; j0 < end; j0 += kStrip) {
+    const std::size_t width = std::min(kStrip, end - j0);
     const std::size_t vector_width = width - width % kLanes;
     std::fill_n(sums, width, 0.0);
     std::size_t k = 0;
@@ -324,7 +325,7 @@ void RowTimesMatrixOf(std::span<const E> a, MatrixView<const E> m, std::span<E> 
   }
 }
 
-// Four (or two) doubles a vector, whatever the target's width: one row's sum a lane.
+// Four (or fewer) doubles a vector, whatever the target's width: one row's sum a lane.
 using Quad = hn::CappedTag<double, 4>;
 constexpr std::size_t kQuadLanes = hn::MaxLanes(Quad());
 
@@ -355,40 +356,47 @@ HWY_INLINE void Transpose(Quad d, hn::Vec<Quad>* rows) {
 
 // r := m · a. Groups of rows go together, one row's running sum a lane: each group's rows are
 // read along in steps of L, transposed in registers, and each sum receives its terms in order.
+// Eight rows at once: more streams of rows, which often share cache sets (rows 4 KiB apart),
+// measured slower at n = 1024 on AVX-512.
+constexpr std::size_t kColumnGroups = 2;
+
 template <class E>
 void MatrixTimesColumnOf(MatrixView<const E> m, std::span<const E> a, std::span<E> r) {
-  constexpr std::size_t kGroups = 4;
-  constexpr std::size_t kRowsAtOnce = kGroups * kQuadLanes;
+  constexpr std::size_t kRowsAtOnce = kColumnGroups * kQuadLanes;
   const Quad d;
   using QuadVector = hn::Vec<Quad>;
   const std::size_t cols = a.size();
-  const std::size_t vector_cols = cols - cols % kQuadLanes;
+  const std::size_t stepped_cols = cols - cols % kQuadLanes;
   std::size_t i = 0;
   for (; i + kRowsAtOnce <= m.rows(); i += kRowsAtOnce) {
-    QuadVector sums[kGroups];
+    QuadVector sums[kColumnGroups];
     for (auto& s : sums) s = hn::Zero(d);
-    for (std::size_t k = 0; k < vector_cols; k += kQuadLanes) {
-      for (std::size_t g = 0; g < kGroups; ++g) {
-        QuadVector columns[kQuadLanes];
+    for (std::size_t k = 0; k < stepped_cols; k += kQuadLanes) {
+      // All groups' columns first, so that the groups' additions interleave.
+      QuadVector columns[kColumnGroups][kQuadLanes];
+      for (std::size_t g = 0; g < kColumnGroups; ++g) {
         for (std::size_t t = 0; t < kQuadLanes; ++t) {
-          columns[t] = LoadWidened(d, m.row(i + g * kQuadLanes + t).data() + k);
+          columns[g][t] = LoadWidened(d, m.row(i + g * kQuadLanes + t).data() + k);
         }
-        Transpose(d, columns);
-        for (std::size_t t = 0; t < kQuadLanes; ++t) {
-          sums[g] = hn::Add(sums[g], hn::Mul(columns[t], hn::Set(d, detail::Widen(a[k + t]))));
+        Transpose(d, columns[g]);
+      }
+      for (std::size_t t = 0; t < kQuadLanes; ++t) {
+        const QuadVector x = hn::Set(d, detail::Widen(a[k + t]));
+        for (std::size_t g = 0; g < kColumnGroups; ++g) {
+          sums[g] = hn::Add(sums[g], hn::Mul(columns[g][t], x));
         }
       }
     }
     alignas(64) double lanes[kQuadLanes];
-    for (std::size_t k = vector_cols; k < cols; ++k) {
-      for (std::size_t g = 0; g < kGroups; ++g) {
+    for (std::size_t k = stepped_cols; k < cols; ++k) {
+      for (std::size_t g = 0; g < kColumnGroups; ++g) {
         for (std::size_t t = 0; t < kQuadLanes; ++t) {
           lanes[t] = detail::Widen(m.row(i + g * kQuadLanes + t)[k]);
         }
         sums[g] = hn::Add(sums[g], hn::Mul(hn::Load(d, lanes), hn::Set(d, detail::Widen(a[k]))));
       }
     }
-    for (std::size_t g = 0; g < kGroups; ++g) {
+    for (std::size_t g = 0; g < kColumnGroups; ++g) {
       hn::Store(sums[g], d, lanes);
       for (std::size_t t = 0; t < kQuadLanes; ++t) {
         r[i + g * kQuadLanes + t] = detail::Narrow<E>(lanes[t]);
@@ -398,12 +406,13 @@ void MatrixTimesColumnOf(MatrixView<const E> m, std::span<const E> a, std::span<
   for (; i < m.rows(); ++i) r[i] = detail::Narrow<E>(detail::DotProduct(m.row(i), a));
 }
 
-void RowTimesFloats(std::span<const float> a, MatrixView<const float> m, std::span<float> r) {
-  RowTimesMatrixOf(a, m, r);
+void RowTimesFloats(std::span<const float> a, MatrixView<const float> m, std::span<float> r,
+                    std::size_t first, std::size_t end) {
+  RowTimesMatrixOf(a, m, r, first, end);
 }
-void RowTimesDoubles(std::span<const double> a, MatrixView<const double> m,
-                     std::span<double> r) {
-  RowTimesMatrixOf(a, m, r);
+void RowTimesDoubles(std::span<const double> a, MatrixView<const double> m, std::span<double> r,
+                     std::size_t first, std::size_t end) {
+  RowTimesMatrixOf(a, m, r, first, end);
 }
 void FloatsTimesColumn(MatrixView<const float> m, std::span<const float> a, std::span<float> r) {
   MatrixTimesColumnOf(m, a, r);
@@ -417,6 +426,7 @@ void DoublesTimesColumn(MatrixView<const double> m, std::span<const double> a,
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include "kernels/parallel.h"
 #include "kernels/target.h"
 
 namespace tarvex::kernels {
@@ -428,27 +438,75 @@ HWY_EXPORT(RowTimesDoubles);
 HWY_EXPORT(FloatsTimesColumn);
 HWY_EXPORT(DoublesTimesColumn);
 
+namespace {
+
+// The least work worth a thread of its own: some hundred microseconds, against the few
+// microseconds of waking one.
+constexpr std::size_t kProductTermsPerThread = std::size_t{1} << 20;
+constexpr std::size_t kMatrixVectorTermsPerThread = std::size_t{1} << 17;
+
+// Rows of m and r split among threads; n is read by all.
+template <class E, class Kernel>
+void ProductByRows(MatrixView<const E> m, MatrixView<const E> n, MatrixView<E> r, Kernel kernel) {
+  const std::size_t rows = m.rows();
+  const std::size_t parts = PartsFor(rows * n.rows() * n.cols(), kProductTermsPerThread, rows);
+  auto part = [&](std::size_t p) {
+    const std::size_t begin = ShareBegin(rows, parts, p);
+    const std::size_t count = ShareBegin(rows, parts, p + 1) - begin;
+    kernel(MatrixView<const E>(m.row(begin).data(), count, m.cols()), n,
+           MatrixView<E>(r.row(begin).data(), count, r.cols()));
+  };
+  RunParts(parts, part);
+}
+
+// Columns of m and elements of r split among threads; a is read by all.
+template <class E, class Kernel>
+void RowTimesByColumns(std::span<const E> a, MatrixView<const E> m, std::span<E> r,
+                       Kernel kernel) {
+  const std::size_t cols = r.size();
+  const std::size_t parts = PartsFor(a.size() * cols, kMatrixVectorTermsPerThread, cols);
+  auto part = [&](std::size_t p) {
+    kernel(a, m, r, ShareBegin(cols, parts, p), ShareBegin(cols, parts, p + 1));
+  };
+  RunParts(parts, part);
+}
+
+// Rows of m and elements of r split among threads; a is read by all.
+template <class E, class Kernel>
+void ColumnByRows(MatrixView<const E> m, std::span<const E> a, std::span<E> r, Kernel kernel) {
+  const std::size_t rows = m.rows();
+  const std::size_t parts = PartsFor(rows * a.size(), kMatrixVectorTermsPerThread, rows);
+  auto part = [&](std::size_t p) {
+    const std::size_t begin = ShareBegin(rows, parts, p);
+    const std::size_t count = ShareBegin(rows, parts, p + 1) - begin;
+    kernel(MatrixView<const E>(m.row(begin).data(), count, m.cols()), a, r.subspan(begin, count));
+  };
+  RunParts(parts, part);
+}
+
+}  // namespace
+
 void MatrixProduct(MatrixView<const float> m, MatrixView<const float> n, MatrixView<float> r) {
-  TARVEX_DISPATCH(ProductOfFloats)(m, n, r);
+  ProductByRows(m, n, r, TARVEX_DISPATCH(ProductOfFloats));
 }
 void MatrixProduct(MatrixView<const double> m, MatrixView<const double> n,
                    MatrixView<double> r) {
-  TARVEX_DISPATCH(ProductOfDoubles)(m, n, r);
+  ProductByRows(m, n, r, TARVEX_DISPATCH(ProductOfDoubles));
 }
 
 void RowTimesMatrix(std::span<const float> a, MatrixView<const float> m, std::span<float> r) {
-  TARVEX_DISPATCH(RowTimesFloats)(a, m, r);
+  RowTimesByColumns(a, m, r, TARVEX_DISPATCH(RowTimesFloats));
 }
 void RowTimesMatrix(std::span<const double> a, MatrixView<const double> m, std::span<double> r) {
-  TARVEX_DISPATCH(RowTimesDoubles)(a, m, r);
+  RowTimesByColumns(a, m, r, TARVEX_DISPATCH(RowTimesDoubles));
 }
 
 void MatrixTimesColumn(MatrixView<const float> m, std::span<const float> a, std::span<float> r) {
-  TARVEX_DISPATCH(FloatsTimesColumn)(m, a, r);
+  ColumnByRows(m, a, r, TARVEX_DISPATCH(FloatsTimesColumn));
 }
 void MatrixTimesColumn(MatrixView<const double> m, std::span<const double> a,
                        std::span<double> r) {
-  TARVEX_DISPATCH(DoublesTimesColumn)(m, a, r);
+  ColumnByRows(m, a, r, TARVEX_DISPATCH(DoublesTimesColumn));
 }
 
 }  // namespace tarvex::kernels
