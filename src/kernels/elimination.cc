@@ -299,17 +299,43 @@ void ReplayColumns(D d, MatrixView<E> m, const Panel& panel, std::size_t column)
   }
 }
 
-// Wide segments first; then the columns left over, a vector and then a lane at a time.
+// The columns from `column` on that fewer than 2 * kPartialLanes lanes cover, in ever narrower
+// partial vectors.
+template <std::size_t kPartialLanes, class E>
+void ReplayPartial(MatrixView<E> m, const Panel& panel, std::size_t& column) {
+  if (column + kPartialLanes <= m.cols()) {
+    ReplayColumns<1>(hn::CappedTag<double, kPartialLanes>(), m, panel, column);
+    column += kPartialLanes;
+  }
+  if constexpr (kPartialLanes > 1) ReplayPartial<kPartialLanes / 2>(m, panel, column);
+}
+
+// The columns from `column` on that fewer than 2 * kVectors vectors cover: segments halving
+// down to a vector and then to a lane, so that each pass over the rows is as wide as the
+// columns left allow.
+template <std::size_t kVectors, class E>
+void ReplayNarrowing(MatrixView<E> m, const Panel& panel, std::size_t& column) {
+  if (column + kVectors * kLanes <= m.cols()) {
+    ReplayColumns<kVectors>(Doubles(), m, panel, column);
+    column += kVectors * kLanes;
+  }
+  if constexpr (kVectors > 1) {
+    ReplayNarrowing<kVectors / 2>(m, panel, column);
+  } else if constexpr (kLanes > 1) {
+    ReplayPartial<kLanes / 2>(m, panel, column);
+  }
+}
+
+// Wide segments first; then the columns left over, in narrower ones.
 template <class E>
 void ReplayPanel(MatrixView<E> m, const Panel& panel, std::size_t first_column) {
-  const Doubles d;
-  const hn::CappedTag<double, 1> one;
+  static_assert(kSegmentVectors > 1);
   constexpr std::size_t kWidth = kSegmentVectors * kLanes;
-  const std::size_t cols = m.cols();
   std::size_t c = first_column;
-  for (; c + kWidth <= cols; c += kWidth) ReplayColumns<kSegmentVectors>(d, m, panel, c);
-  for (; c + kLanes <= cols; c += kLanes) ReplayColumns<1>(d, m, panel, c);
-  for (; c < cols; ++c) ReplayColumns<1>(one, m, panel, c);
+  for (; c + kWidth <= m.cols(); c += kWidth) {
+    ReplayColumns<kSegmentVectors>(Doubles(), m, panel, c);
+  }
+  ReplayNarrowing<kSegmentVectors / 2>(m, panel, c);
 }
 
 template <class E>
