@@ -1,5 +1,6 @@
 // The elimination family, written once over the element type. Included only by the instance
-// sources, which instantiate it with the library's own floating-point flags.
+// sources, which instantiate it with the library's own floating-point flags. The elimination
+// itself is the kernel layer's, after the family's checks.
 #ifndef TARVEX_SRC_GAUSS_ELIM_INL_H_
 #define TARVEX_SRC_GAUSS_ELIM_INL_H_
 
