@@ -456,29 +456,19 @@ class ContentMaker {
   std::mt19937_64 engine_{20240917};
 };
 
-const char* ContentName(Content content) {
-  switch (content) {
-    case Content::kTies:
-      return "ties";
-    case Content::kReals:
-      return "reals";
-    case Content::kDependentRows:
-      return "dependent rows";
-    case Content::kZeroColumns:
-      return "zero columns";
-    case Content::kZeroRows:
-      return "zero rows";
-    case Content::kSpecialValues:
-      return "special values";
-    case Content::kTinyMultipliers:
-      return "tiny multipliers";
-  }
-  return "?";
-}
-
-constexpr Content kContents[] = {
-    Content::kTies,     Content::kReals,         Content::kDependentRows,  Content::kZeroColumns,
-    Content::kZeroRows, Content::kSpecialValues, Content::kTinyMultipliers};
+struct NamedContent {
+  Content content;
+  const char* name;
+};
+constexpr NamedContent kContents[] = {
+    {Content::kTies, "ties"},
+    {Content::kReals, "reals"},
+    {Content::kDependentRows, "dependent rows"},
+    {Content::kZeroColumns, "zero columns"},
+    {Content::kZeroRows, "zero rows"},
+    {Content::kSpecialValues, "special values"},
+    {Content::kTinyMultipliers, "tiny multipliers"},
+};
 
 // The bits of every element, every NaN as the default NaN: when both factors of a product are
 // NaNs, which of them the product carries is the compiler's choice of operand order, which
@@ -510,13 +500,12 @@ TYPED_TEST(GaussElimTest, EveryShapeAndContentAsRowByRow) {
   using E = typename TestFixture::E;
   constexpr std::size_t kSizes[] = {1, 2, 31, 32, 33, 65, 71, 100};
   ContentMaker<E> maker;
-  for (const Content content : kContents) {
+  for (const auto& [content, name] : kContents) {
     for (const std::size_t rows : kSizes) {
       for (const std::size_t cols : kSizes) {
         const TestMatrix<E> input = maker.Make(content, rows, cols);
-        ExpectAsRowByRow<typename TestFixture::G>(input, std::string(ContentName(content)) + ", " +
-                                                             std::to_string(rows) + " x " +
-                                                             std::to_string(cols));
+        ExpectAsRowByRow<typename TestFixture::G>(
+            input, std::string(name) + ", " + std::to_string(rows) + " x " + std::to_string(cols));
       }
     }
   }
@@ -552,7 +541,7 @@ TYPED_TEST(GaussElimTest, ConcurrentEliminationsAsRowByRow) {
   ContentMaker<E> maker;
   std::vector<TestMatrix<E>> inputs;
   std::vector<TestMatrix<E>> expected;
-  for (const Content content : kContents) {
+  for (const auto& [content, name] : kContents) {
     inputs.push_back(maker.Make(content, 70, 90));
     expected.push_back(inputs.back());
     EliminateRowByRow(expected.back(), false);
@@ -570,7 +559,7 @@ TYPED_TEST(GaussElimTest, ConcurrentEliminationsAsRowByRow) {
   for (std::thread& thread : threads) thread.join();
   for (std::size_t t = 0; t < inputs.size(); ++t) {
     EXPECT_EQ(BitsUpToNaNPayloads(results[t]), BitsUpToNaNPayloads(expected[t]))
-        << ContentName(kContents[t]);
+        << kContents[t].name;
   }
 }
 
