@@ -346,6 +346,14 @@ void EliminateRowByRow(TestMatrix<E>& m, bool total) {
   }
 }
 
+// A NaN whose quiet bit is clear: widening it to double would set that bit, so only moving its
+// bits keeps them.
+template <class E>
+E SignallingNaN() {
+  using B = testing::BitsOf<E>;
+  return std::bit_cast<E>(static_cast<B>(Bits(testing::kInf<E>) | B{0x1234}));
+}
+
 // What the matrices of the differential test are made of.
 enum class Content {
   kTies,            // small integers: equal magnitudes, exact cancellation, zero pivots
@@ -368,15 +376,14 @@ class ContentMaker {
     const auto real_value = [&] {
       return static_cast<E>(std::ldexp(real(engine_), exponent(engine_)));
     };
-    for (E& e : m.elements)
-      e = content == Content::kTies ? static_cast<E>(small(engine_)) : real_value();
+    const bool integers = content == Content::kTies || content == Content::kDependentRows;
+    for (E& e : m.elements) e = integers ? static_cast<E>(small(engine_)) : real_value();
     switch (content) {
       case Content::kTies:
       case Content::kReals:
         break;
       case Content::kDependentRows: {
         const std::size_t basis = 1 + Index(std::min<std::size_t>(4, rows));
-        for (E& e : m.elements) e = static_cast<E>(small(engine_));
         for (std::size_t i = basis; i < rows; ++i) {
           const int a = small(engine_);
           const int b = small(engine_);
@@ -406,7 +413,7 @@ class ContentMaker {
       case Content::kSpecialValues: {
         const E specials[] = {testing::PayloadNaN<E>(),
                               testing::PayloadNaN<E>(true),
-                              SignallingNaN(),
+                              SignallingNaN<E>(),
                               testing::kInf<E>,
                               -testing::kInf<E>,
                               -E{0},
@@ -437,12 +444,6 @@ class ContentMaker {
   }
 
  private:
-  // A NaN whose quiet bit is clear: widening it to double would set that bit, so only moving
-  // its bits keeps it.
-  static E SignallingNaN() {
-    using B = testing::BitsOf<E>;
-    return std::bit_cast<E>(static_cast<B>(Bits(testing::kInf<E>) | B{0x1234}));
-  }
   bool Chance(double p) { return std::bernoulli_distribution(p)(engine_); }
   std::size_t Index(std::size_t n) {
     return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine_);
@@ -569,10 +570,9 @@ TYPED_TEST(GaussElimTest, ConcurrentEliminationsAsRowByRow) {
 // bit, NaN payloads and the quiet bit of signalling NaNs included, is only moved.
 TYPED_TEST(GaussElimTest, ExchangesMoveEveryBit) {
   using E = typename TestFixture::E;
-  using B = testing::BitsOf<E>;
   const E specials[] = {testing::PayloadNaN<E>(),
                         testing::PayloadNaN<E>(true),
-                        std::bit_cast<E>(static_cast<B>(Bits(testing::kInf<E>) | B{0x1234})),
+                        SignallingNaN<E>(),
                         -testing::kInf<E>,
                         -E{0},
                         E{2.5}};
