@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libhwy-dev binutils pkg-config
   clang libc++-14-dev libc++abi-14-dev libclang-rt-14-dev)
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(libbenchmark-dev libeigen3-dev libopenblas-dev)
+  packages+=(libbenchmark-dev libeigen3-dev libopenblas-dev liblapacke-dev)
 fi
 
 missing=()
