@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "c_api_fault.h"
 #include "report_fault.h"
 
 namespace tarvex {
@@ -54,6 +55,8 @@ const char* Fault::what() const noexcept { return message_.c_str(); }
 namespace detail {
 
 void ReportFault(const ModuleId& module, std::uint32_t code) {
+  // A C call takes its faults back as a status and leaves the C++ callers' hook alone.
+  if (c_api::InCall()) c_api::RaiseInCall(module, code);
   installed_hook.load()(module, code);
   // A hook that returns must not resume the failed operation.
   std::abort();
