@@ -2,9 +2,11 @@
 #   installed      install BUILD_DIR under WORK_DIR; use it through CMake and through pkg-config
 #   absolute_dirs  the same, from a fresh build whose CMAKE_INSTALL_LIBDIR/INCLUDEDIR are absolute
 #   subproject     add_subdirectory(tarvex) from a parent project, which gets the library only
-# Each way builds the C++ consumer and the C one. Run with cmake -P; MODE, SOURCE_DIR, WORK_DIR,
-# GENERATOR, CXX_COMPILER, CXX_FLAGS, C_COMPILER, C_FLAGS, BUILD_TYPE, VERSION, and BUILD_DIR
-# (installed) or PKG_CONFIG (both installed modes) come as -D definitions.
+# Each way builds the C++ consumer and the C one; installed, the Python package is imported too
+# when PYTHON (the interpreter) and PYTHON_DIR (its install directory) are given. Run with
+# cmake -P; MODE, SOURCE_DIR, WORK_DIR, GENERATOR, CXX_COMPILER, CXX_FLAGS, C_COMPILER, C_FLAGS,
+# BUILD_TYPE, VERSION, and BUILD_DIR (installed) or PKG_CONFIG (both installed modes) come as -D
+# definitions.
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -45,6 +47,12 @@ if(MODE STREQUAL "installed")
   run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
   set(package_root "${prefix}")
   set(find_tarvex "-DCMAKE_PREFIX_PATH=${prefix}")
+  if(PYTHON)
+    cmake_path(ABSOLUTE_PATH PYTHON_DIR BASE_DIRECTORY "${prefix}" OUTPUT_VARIABLE python_path)
+    set(ENV{PYTHONPATH} "${python_path}")
+    run("${PYTHON}" "${SOURCE_DIR}/tests/package/consumer.py" "${prefix}")
+    unset(ENV{PYTHONPATH})
+  endif()
 elseif(MODE STREQUAL "absolute_dirs")
   # Absolute and not the defaults, as a distribution passes them (/usr/lib/x86_64-linux-gnu);
   # under the prefix, for CMake accepts no absolute include directory inside the source tree.

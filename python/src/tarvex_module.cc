@@ -437,12 +437,16 @@ class PythonRandom {
   }
 
  private:
-  // A float draw is the Python number rounded to float32.
+  // A draw is a Python number (a float, or anything with __float__, never a str); a float draw
+  // is that number rounded to float32.
   template <class V, const char* kMethod>
   static int Draw(void* context, V* value) noexcept {
     auto& self = *static_cast<PythonRandom*>(context);
     return Guarded(self.pending_, [&] {
-      *value = static_cast<V>(static_cast<double>(py::float_(self.rnd_.attr(kMethod)())));
+      const py::object drawn = self.rnd_.attr(kMethod)();
+      const double number = PyFloat_AsDouble(drawn.ptr());
+      if (number == -1.0 && PyErr_Occurred() != nullptr) throw py::error_already_set();
+      *value = static_cast<V>(number);
     });
   }
 
