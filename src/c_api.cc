@@ -70,7 +70,7 @@ void Record(const Fault& fault) noexcept {
 template <class Operation>
 tarvex_status Run(Operation&& operation) noexcept {
   const tarvex_status status = [&] {
-    CallScope call;
+    CallMark call(true);
     try {
       operation();
       return TARVEX_OK;
@@ -126,7 +126,7 @@ std::string_view Text(tarvex_text text) { return {text.data, text.length}; }
 // Caller code, run with the thread unmarked so that it may use the C++ interface as usual.
 template <class Callback>
 int CallOut(Callback&& callback) {
-  CallbackScope scope;
+  CallMark outside_call(false);
   return callback();
 }
 

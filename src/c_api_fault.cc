@@ -21,10 +21,7 @@ bool SetAbortOnFault(bool enabled) noexcept {
   return previous;
 }
 
-CallScope::CallScope() noexcept : outer_(in_call) { in_call = true; }
-CallScope::~CallScope() { in_call = outer_; }
-
-CallbackScope::CallbackScope() noexcept : outer_(in_call) { in_call = false; }
-CallbackScope::~CallbackScope() { in_call = outer_; }
+CallMark::CallMark(bool mark) noexcept : outer_(in_call) { in_call = mark; }
+CallMark::~CallMark() { in_call = outer_; }
 
 }  // namespace tarvex::c_api

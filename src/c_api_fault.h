@@ -20,25 +20,14 @@ bool InCall() noexcept;
 // Sets whether a fault of a C call on this thread aborts; returns the previous setting.
 bool SetAbortOnFault(bool enabled) noexcept;
 
-// Marks the thread as running a C call (CallScope) or, inside one, as running caller code that
-// may call the C++ interface itself (CallbackScope); each restores the mark it found.
-class CallScope {
+// Sets the thread's mark for its lifetime, then restores the mark it found: true while a C call
+// runs, false while that call runs the caller's callbacks, which may use the C++ interface.
+class CallMark {
  public:
-  CallScope() noexcept;
-  ~CallScope();
-  CallScope(const CallScope&) = delete;
-  CallScope& operator=(const CallScope&) = delete;
-
- private:
-  bool outer_;
-};
-
-class CallbackScope {
- public:
-  CallbackScope() noexcept;
-  ~CallbackScope();
-  CallbackScope(const CallbackScope&) = delete;
-  CallbackScope& operator=(const CallbackScope&) = delete;
+  explicit CallMark(bool in_call) noexcept;
+  ~CallMark();
+  CallMark(const CallMark&) = delete;
+  CallMark& operator=(const CallMark&) = delete;
 
  private:
   bool outer_;

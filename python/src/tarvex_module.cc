@@ -30,19 +30,6 @@ namespace {
 template <class E>
 constexpr const char* kDtypeName = std::is_same_v<E, float> ? "float32" : "float64";
 
-template <class E>
-struct Vector {
-  E* data;
-  std::uint32_t len;
-};
-
-template <class E>
-struct Matrix {
-  E* data;
-  std::uint32_t rows;
-  std::uint32_t cols;
-};
-
 std::string TypeName(py::handle object) {
   return py::str(py::type::handle_of(object).attr("__name__"));
 }
@@ -53,32 +40,11 @@ class Args {
   Args(const char* instance, const char* operation)
       : where_(std::string(instance) + "." + operation) {}
 
-  template <class E>
-  Vector<const E> Reads(py::handle object, const char* name) const {
-    const py::array array = Checked<E>(object, name, 1, false);
-    return {static_cast<const E*>(array.data()), Length(array, 0, name)};
-  }
-  template <class E>
-  Vector<E> Writes(py::handle object, const char* name) const {
-    py::array array = Checked<E>(object, name, 1, true);
-    return {static_cast<E*>(array.mutable_data()), Length(array, 0, name)};
-  }
-  template <class E>
-  Matrix<const E> ReadsMatrix(py::handle object, const char* name) const {
-    const py::array array = Checked<E>(object, name, 2, false);
-    return {static_cast<const E*>(array.data()), Length(array, 0, name), Length(array, 1, name)};
-  }
-  template <class E>
-  Matrix<E> WritesMatrix(py::handle object, const char* name) const {
-    py::array array = Checked<E>(object, name, 2, true);
-    return {static_cast<E*>(array.mutable_data()), Length(array, 0, name), Length(array, 1, name)};
-  }
-
   std::string Message(const char* name, const std::string& needs) const {
     return where_ + ": argument '" + name + "' " + needs;
   }
 
- private:
+  // An array argument of E with `ndim` dimensions, written or only read.
   template <class E>
   py::array Checked(py::handle object, const char* name, int ndim, bool written) const {
     const std::string what = ndim == 1 ? "a 1-D" : "a 2-D C-contiguous";
@@ -109,6 +75,7 @@ class Args {
     return array;
   }
 
+  // Its length along `axis`, which the C interface takes as 32 bits.
   std::uint32_t Length(const py::array& array, int axis, const char* name) const {
     const auto length = array.shape(axis);
     if (static_cast<std::uint64_t>(length) > std::numeric_limits<std::uint32_t>::max()) {
@@ -118,6 +85,7 @@ class Args {
     return static_cast<std::uint32_t>(length);
   }
 
+ private:
   std::string where_;
 };
 
@@ -207,49 +175,37 @@ Bound<C...> Pass(C... values) {
 
 // The kinds of arguments. Each has the argument's name, the Python type it takes (Python) and
 // Bind, which checks it and gives what the C call needs.
-template <class E>
-struct In {
+// A vector (kDims 1) or matrix (kDims 2) of E, only read or written into.
+template <class E, int kDims, bool kWritten>
+struct ArrayArgument {
   using Python = py::object;
   const char* name;
   py::arg arg() const { return py::arg(name); }
-  auto Bind(const Args& args, const py::object& a) const {
-    const auto v = args.Reads<E>(a, name);
-    return Pass(v.data, v.len);
+  auto Bind(const Args& args, const py::object& object) const {
+    py::array array = args.Checked<E>(object, name, kDims, kWritten);
+    const auto data = [&] {
+      if constexpr (kWritten) {
+        return static_cast<E*>(array.mutable_data());
+      } else {
+        return static_cast<const E*>(array.data());
+      }
+    }();
+    if constexpr (kDims == 1) {
+      return Pass(data, args.Length(array, 0, name));
+    } else {
+      return Pass(data, args.Length(array, 0, name), args.Length(array, 1, name));
+    }
   }
 };
 
 template <class E>
-struct Out {
-  using Python = py::object;
-  const char* name;
-  py::arg arg() const { return py::arg(name); }
-  auto Bind(const Args& args, const py::object& a) const {
-    const auto v = args.Writes<E>(a, name);
-    return Pass(v.data, v.len);
-  }
-};
-
+using In = ArrayArgument<E, 1, false>;
 template <class E>
-struct MatrixIn {
-  using Python = py::object;
-  const char* name;
-  py::arg arg() const { return py::arg(name); }
-  auto Bind(const Args& args, const py::object& m) const {
-    const auto v = args.ReadsMatrix<E>(m, name);
-    return Pass(v.data, v.rows, v.cols);
-  }
-};
-
+using Out = ArrayArgument<E, 1, true>;
 template <class E>
-struct MatrixOut {
-  using Python = py::object;
-  const char* name;
-  py::arg arg() const { return py::arg(name); }
-  auto Bind(const Args& args, const py::object& m) const {
-    const auto v = args.WritesMatrix<E>(m, name);
-    return Pass(v.data, v.rows, v.cols);
-  }
-};
+using MatrixIn = ArrayArgument<E, 2, false>;
+template <class E>
+using MatrixOut = ArrayArgument<E, 2, true>;
 
 // A scalar (double), an index (std::uint32_t) or a flag (bool), passed as it is.
 template <class T>
@@ -714,17 +670,17 @@ void BindGaussElim(py::module_& parent, const char* n,
 #define TARVEX_VECTOR_API(prefix)                                                                  \
   struct {                                                                                         \
     TARVEX_FUNCTION(prefix, dim)                                                                   \
-    TARVEX_FUNCTION(prefix, fill) TARVEX_FUNCTION(prefix, axis) TARVEX_FUNCTION(prefix, get)       \
-        TARVEX_FUNCTION(prefix, set) TARVEX_FUNCTION(prefix, add) TARVEX_FUNCTION(prefix, sub)     \
-            TARVEX_FUNCTION(prefix, neg) TARVEX_FUNCTION(prefix, scale) TARVEX_FUNCTION(           \
-                prefix, weigh) TARVEX_FUNCTION(prefix, mix) TARVEX_FUNCTION(prefix, modify)        \
-                TARVEX_FUNCTION(prefix, norm) TARVEX_FUNCTION(prefix, norm_sqr)                    \
-                    TARVEX_FUNCTION(prefix, dir) TARVEX_FUNCTION(prefix, dist)                     \
-                        TARVEX_FUNCTION(prefix, dist_sqr) TARVEX_FUNCTION(prefix, linf_norm)       \
-                            TARVEX_FUNCTION(prefix, linf_dist) TARVEX_FUNCTION(prefix, linf_dir)   \
-                                TARVEX_FUNCTION(prefix, dot) TARVEX_FUNCTION(prefix, cos)          \
-                                    TARVEX_FUNCTION(prefix, sin) TARVEX_FUNCTION(prefix,           \
-                                                                                 decompose)        \
+    TARVEX_FUNCTION(prefix, fill)                                                                  \
+    TARVEX_FUNCTION(prefix, axis) TARVEX_FUNCTION(prefix, get) TARVEX_FUNCTION(prefix, set)        \
+        TARVEX_FUNCTION(prefix, add) TARVEX_FUNCTION(prefix, sub) TARVEX_FUNCTION(prefix, neg)     \
+            TARVEX_FUNCTION(prefix, scale) TARVEX_FUNCTION(prefix, weigh) TARVEX_FUNCTION(         \
+                prefix, mix) TARVEX_FUNCTION(prefix, modify) TARVEX_FUNCTION(prefix, norm)         \
+                TARVEX_FUNCTION(prefix, norm_sqr) TARVEX_FUNCTION(prefix, dir)                     \
+                    TARVEX_FUNCTION(prefix, dist) TARVEX_FUNCTION(prefix, dist_sqr)                \
+                        TARVEX_FUNCTION(prefix, linf_norm) TARVEX_FUNCTION(prefix, linf_dist)      \
+                            TARVEX_FUNCTION(prefix, linf_dir) TARVEX_FUNCTION(prefix, dot)         \
+                                TARVEX_FUNCTION(prefix, cos) TARVEX_FUNCTION(prefix, sin)          \
+                                    TARVEX_FUNCTION(prefix, decompose)                             \
                                         TARVEX_FUNCTION(prefix, triangularize)                     \
                                             TARVEX_FUNCTION(prefix, to_real)                       \
                                                 TARVEX_FUNCTION(prefix, to_long_real)              \
@@ -739,7 +695,8 @@ void BindGaussElim(py::module_& parent, const char* n,
 #define TARVEX_MATRIX_API(prefix)                                                                  \
   struct {                                                                                         \
     TARVEX_FUNCTION(prefix, nrows)                                                                 \
-    TARVEX_FUNCTION(prefix, ncols) TARVEX_FUNCTION(prefix, fill) TARVEX_FUNCTION(prefix, identity) \
+    TARVEX_FUNCTION(prefix, ncols)                                                                 \
+    TARVEX_FUNCTION(prefix, fill) TARVEX_FUNCTION(prefix, identity)                                \
         TARVEX_FUNCTION(prefix, diagonal) TARVEX_FUNCTION(prefix, get)                             \
             TARVEX_FUNCTION(prefix, set) TARVEX_FUNCTION(prefix, map_row)                          \
                 TARVEX_FUNCTION(prefix, map_col) TARVEX_FUNCTION(prefix, mul)                      \
