@@ -8,7 +8,8 @@
  *  - A matrix is a pointer to M x N elements stored row after row, its row count and its column
  *    count: `float* m, uint32_t m_rows, uint32_t m_cols`. A row of a matrix is a vector.
  *  - A text is a tarvex_text: a pointer and a length, not necessarily NUL-terminated.
- *  - Writers, element formatters and random sources are C callbacks with a void* context.
+ *  - Writers, element formatters and random sources are C callbacks with a void* context, passed
+ *    by pointer; a formatter pointer may be NULL (the default formatter), the others may not.
  *  - A value the operation computes is stored through its last argument, `result`, unless that
  *    is NULL. Nothing is stored there when the call fails.
  *
@@ -74,8 +75,9 @@ typedef struct tarvex_text {
   size_t length;
 } tarvex_text;
 
-/* The fault of the calling thread's last call. The texts live as long as the library; `message`
- * ("tarvex: AssertionFault in LRN at ...", NUL-terminated) until the thread's next call. */
+/* The fault of the calling thread's last call of an operation. The texts live as long as the
+ * library; `message` ("tarvex: AssertionFault in LRN at ...", NUL-terminated, at most 511
+ * characters) until that thread's next call of an operation. */
 typedef struct tarvex_fault {
   tarvex_instance instance;
   tarvex_fault_kind kind;
@@ -119,8 +121,8 @@ typedef struct tarvex_random_source {
   int (*gaussian_long_real)(void* context, double* value);
 } tarvex_random_source;
 
-/* The fault of the calling thread's last tarvex call: true and *fault filled in (unless NULL)
- * if that call returned TARVEX_FAULT, false otherwise. */
+/* The fault of the calling thread's last call of an operation: true and *fault filled in (unless
+ * NULL) if that call returned TARVEX_FAULT, false otherwise. */
 TARVEX_API bool tarvex_last_fault(tarvex_fault* fault) TARVEX_NOEXCEPT;
 
 /* On the calling thread, a fault of a C call prints the fault's line on standard error and
