@@ -3,7 +3,8 @@
 # With --bench it also installs the optional comparison libraries for the benchmarks.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev binutils pkg-config
+packages=(cmake g++ make libgtest-dev libgmock-dev libhwy-dev binutils pkg-config
+  clang libc++-14-dev libc++abi-14-dev libclang-rt-14-dev
   python3 python3-dev python3-numpy python3-pybind11 pybind11-dev python3-pytest python3-dask
   python3-distributed)
 if [[ "${1:-}" == "--bench" ]]; then

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tarvex/gauss_elim_real.h"
@@ -25,16 +26,16 @@ using testing::Bits;
 std::string Str(tarvex_text text) { return std::string(text.data, text.length); }
 tarvex_text Text(const char* text) { return {text, std::char_traits<char>::length(text)}; }
 
-// A C++ fault from a C++ call, for comparing codes with the C record.
+// The code and message of the Fault a C++ call raises, for comparing with the C record.
 template <class Call>
-std::uint32_t CodeOfFault(Call&& call) {
+std::pair<std::uint32_t, std::string> CxxFault(Call&& call) {
   try {
     call();
   } catch (const Fault& fault) {
-    return fault.code();
+    return {fault.code(), fault.what()};
   }
   ADD_FAILURE() << "no fault";
-  return 0;
+  return {};
 }
 
 TEST(CApiResults, VectorOperationsGiveTheCxxBits) {
@@ -104,12 +105,14 @@ TEST(CApiFaults, AFaultIsAStatusWithTheCxxCodeAndNothingWritten) {
   ASSERT_TRUE(tarvex_last_fault(&fault));
   EXPECT_EQ(fault.instance, TARVEX_LRN);
   EXPECT_EQ(fault.kind, TARVEX_ASSERTION_FAULT);
-  EXPECT_EQ(fault.code, CodeOfFault([&] { LRN::Dot(a, b); }));
+  const auto [cxx_code, cxx_message] = CxxFault([&] { LRN::Dot(a, b); });
+  EXPECT_EQ(fault.code, cxx_code);
+  EXPECT_EQ(std::string(fault.message), cxx_message);
   EXPECT_EQ(fault.line, fault.code >> 4);
   EXPECT_EQ(Str(fault.instance_name), "LRN");
   EXPECT_EQ(Str(fault.source), "src/lrn.cc");
   EXPECT_EQ(Str(fault.generic_source), "src/vector_n-inl.h");
-  EXPECT_THAT(fault.message, ::testing::StartsWith("tarvex: AssertionFault in LRN at "));
+  EXPECT_THAT(fault.message, ::testing::StartsWith("tarvex: AssertionFault in LRN.Dot"));
 
   ASSERT_EQ(tarvex_lrn_add(a.data(), 2, b.data(), 1), TARVEX_FAULT);
   EXPECT_EQ(a, (std::vector<double>{1.0, 2.0}));

@@ -76,7 +76,7 @@ typedef struct tarvex_text {
 } tarvex_text;
 
 /* The fault of the calling thread's last call of an operation. The texts live as long as the
- * library; `message` ("tarvex: AssertionFault in LRN at ...", NUL-terminated, at most 511
+ * library; `message` ("tarvex: AssertionFault in LRN.Add: ...", NUL-terminated, at most 511
  * characters) until that thread's next call of an operation. */
 typedef struct tarvex_fault {
   tarvex_instance instance;

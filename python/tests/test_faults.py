@@ -34,7 +34,8 @@ def test_a_fault_is_an_exception_of_its_kind(call, kind, instance):
     assert fault.code & 15 == ("AssertionFault", "RangeFault", "SubscriptFault").index(fault.kind)
     assert fault.line == fault.code >> 4 > 0
     assert fault.generic_source.startswith("src/") and fault.source.startswith("src/")
-    assert str(fault).startswith(f"tarvex: {fault.kind} in {instance} at {fault.generic_source}:")
+    assert str(fault).startswith(f"tarvex: {fault.kind} in {instance}.")
+    assert str(fault).endswith(f"(code {fault.code})")
 
 
 def test_the_same_check_has_the_same_code_in_both_precisions():
