@@ -37,10 +37,14 @@ def test_the_cluster_has_several_worker_processes(client):
 def test_a_product_partitioned_by_rows_is_bit_identical(client):
     m, n = example.random_matrix(1, 90, 70), example.random_matrix(2, 70, 50)
     one_process = example.mul(m, n)
+    # Each block pinned to a worker, so that every worker process computes rows of r.
+    workers = sorted(client.scheduler_info()["workers"])
     n_everywhere = client.scatter(n, broadcast=True)
-    parts = client.map(example.mul, np.array_split(m, 6), n=n_everywhere)
+    parts = [client.submit(example.mul, block, n_everywhere, workers=[workers[k % 3]],
+                           allow_other_workers=False)
+             for k, block in enumerate(np.array_split(m, 6))]
     assert np.vstack(client.gather(parts)).tobytes() == one_process.tobytes()
-    assert len({w for ws in client.who_has(parts).values() for w in ws}) >= 2
+    assert {w for ws in client.who_has(parts).values() for w in ws} == set(workers)
     assert example.mul_by_rows(client, m, n, blocks=4).tobytes() == one_process.tobytes()
     # The partition the rule forbids does change the bits.
     assert example.mul_by_inner_dimension(client, m, n, 3).tobytes() != one_process.tobytes()
