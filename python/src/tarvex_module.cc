@@ -671,17 +671,19 @@ void BindGaussElim(py::module_& parent, const char* n,
   struct {                                                                                         \
     TARVEX_FUNCTION(prefix, dim)                                                                   \
     TARVEX_FUNCTION(prefix, fill)                                                                  \
-    TARVEX_FUNCTION(prefix, axis) TARVEX_FUNCTION(prefix, get) TARVEX_FUNCTION(prefix, set)        \
-        TARVEX_FUNCTION(prefix, add) TARVEX_FUNCTION(prefix, sub) TARVEX_FUNCTION(prefix, neg)     \
-            TARVEX_FUNCTION(prefix, scale) TARVEX_FUNCTION(prefix, weigh) TARVEX_FUNCTION(         \
-                prefix, mix) TARVEX_FUNCTION(prefix, modify) TARVEX_FUNCTION(prefix, norm)         \
-                TARVEX_FUNCTION(prefix, norm_sqr) TARVEX_FUNCTION(prefix, dir)                     \
-                    TARVEX_FUNCTION(prefix, dist) TARVEX_FUNCTION(prefix, dist_sqr)                \
-                        TARVEX_FUNCTION(prefix, linf_norm) TARVEX_FUNCTION(prefix, linf_dist)      \
-                            TARVEX_FUNCTION(prefix, linf_dir) TARVEX_FUNCTION(prefix, dot)         \
-                                TARVEX_FUNCTION(prefix, cos) TARVEX_FUNCTION(prefix, sin)          \
-                                    TARVEX_FUNCTION(prefix, decompose)                             \
-                                        TARVEX_FUNCTION(prefix, triangularize)                     \
+    TARVEX_FUNCTION(prefix, axis)                                                                  \
+    TARVEX_FUNCTION(prefix, get) TARVEX_FUNCTION(prefix, set) TARVEX_FUNCTION(prefix, add)         \
+        TARVEX_FUNCTION(prefix, sub) TARVEX_FUNCTION(prefix, neg) TARVEX_FUNCTION(prefix, scale)   \
+            TARVEX_FUNCTION(prefix, weigh) TARVEX_FUNCTION(prefix, mix)                            \
+                TARVEX_FUNCTION(prefix, modify) TARVEX_FUNCTION(prefix, norm)                      \
+                    TARVEX_FUNCTION(prefix, norm_sqr) TARVEX_FUNCTION(prefix, dir)                 \
+                        TARVEX_FUNCTION(prefix, dist) TARVEX_FUNCTION(prefix, dist_sqr)            \
+                            TARVEX_FUNCTION(prefix, linf_norm) TARVEX_FUNCTION(prefix, linf_dist)  \
+                                TARVEX_FUNCTION(prefix, linf_dir) TARVEX_FUNCTION(prefix, dot)     \
+                                    TARVEX_FUNCTION(prefix, cos) TARVEX_FUNCTION(prefix, sin)      \
+                                        TARVEX_FUNCTION(prefix,                                    \
+                                                        decompose) TARVEX_FUNCTION(prefix,         \
+                                                                                   triangularize)  \
                                             TARVEX_FUNCTION(prefix, to_real)                       \
                                                 TARVEX_FUNCTION(prefix, to_long_real)              \
                                                     TARVEX_FUNCTION(prefix, from_real)             \
@@ -696,14 +698,14 @@ void BindGaussElim(py::module_& parent, const char* n,
   struct {                                                                                         \
     TARVEX_FUNCTION(prefix, nrows)                                                                 \
     TARVEX_FUNCTION(prefix, ncols)                                                                 \
-    TARVEX_FUNCTION(prefix, fill) TARVEX_FUNCTION(prefix, identity)                                \
-        TARVEX_FUNCTION(prefix, diagonal) TARVEX_FUNCTION(prefix, get)                             \
-            TARVEX_FUNCTION(prefix, set) TARVEX_FUNCTION(prefix, map_row)                          \
-                TARVEX_FUNCTION(prefix, map_col) TARVEX_FUNCTION(prefix, mul)                      \
-                    TARVEX_FUNCTION(prefix, triangularize) TARVEX_FUNCTION(prefix, to_real)        \
-                        TARVEX_FUNCTION(prefix, to_long_real) TARVEX_FUNCTION(prefix, from_real)   \
-                            TARVEX_FUNCTION(prefix, from_long_real) TARVEX_FUNCTION(prefix, print) \
-                                TARVEX_FUNCTION(prefix, to_text)                                   \
+    TARVEX_FUNCTION(prefix, fill)                                                                  \
+    TARVEX_FUNCTION(prefix, identity) TARVEX_FUNCTION(prefix, diagonal)                            \
+        TARVEX_FUNCTION(prefix, get) TARVEX_FUNCTION(prefix, set) TARVEX_FUNCTION(prefix, map_row) \
+            TARVEX_FUNCTION(prefix, map_col) TARVEX_FUNCTION(prefix, mul)                          \
+                TARVEX_FUNCTION(prefix, triangularize) TARVEX_FUNCTION(prefix, to_real)            \
+                    TARVEX_FUNCTION(prefix, to_long_real) TARVEX_FUNCTION(prefix, from_real)       \
+                        TARVEX_FUNCTION(prefix, from_long_real) TARVEX_FUNCTION(prefix, print)     \
+                            TARVEX_FUNCTION(prefix, to_text)                                       \
   }
 
 PYBIND11_MODULE(_tarvex, m) {
