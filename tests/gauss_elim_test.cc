@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "elimination_reference.h"
 #include "matrix_test_support.h"
 #include "tarvex/gauss_elim_long_real.h"
 #include "tarvex/gauss_elim_real.h"
@@ -25,8 +26,10 @@ namespace tarvex {
 namespace {
 
 using testing::Bits;
+using testing::EliminateRowByRow;
 using testing::Faults;
 using testing::TestMatrix;
+using testing::Update;
 
 // Each elimination instance with the vector and matrix instances that forward to it.
 template <class G, class V, class M>
@@ -46,13 +49,6 @@ struct FamilyName {
     return std::string(F::Elimination::kModule.instance);
   }
 };
-
-// E of the double result of one update, m[k][r] - s * m[i][r], rounded once.
-template <class E>
-E Update(double element, double s, double pivot_element) {
-  const double product = s * pivot_element;
-  return static_cast<E>(element - product);
-}
 
 template <class F>
 class GaussElimTest : public ::testing::Test {
@@ -314,35 +310,6 @@ TYPED_TEST(GaussElimTest, DiagonalProductIsTheDeterminant) {
     ASSERT_LE(std::fabs(product - det), tolerance)
         << "trial " << trial << ": " << static_cast<double>(product) << " vs "
         << static_cast<double>(det);
-  }
-}
-
-// The elimination exactly as defined: one step per column, each candidate row exchanged and
-// eliminated in turn across the whole of its tail. The kernels run the same operations in
-// another order; every bit must agree with this.
-template <class E>
-void EliminateRowByRow(TestMatrix<E>& m, bool total) {
-  const std::size_t rows = m.rows();
-  const std::size_t cols = m.cols();
-  std::size_t i = 0;
-  for (std::size_t j = 0; i + 1 < rows && j < cols; ++j) {
-    for (std::size_t k = i + 1; k < rows; ++k) {
-      if (!(std::fabs(static_cast<double>(m(k, j))) <= std::fabs(static_cast<double>(m(i, j))))) {
-        for (std::size_t r = j; r < cols; ++r) {
-          const E moving_up = m(k, r);
-          m(k, r) = std::bit_cast<E>(Bits(m(i, r)) ^ Bits(-E{0}));
-          m(i, r) = moving_up;
-        }
-      }
-      if (m(k, j) != E{0}) {
-        const double s = static_cast<double>(m(k, j)) / static_cast<double>(m(i, j));
-        m(k, j) = E{0};
-        for (std::size_t r = j + 1; r < cols; ++r) {
-          m(k, r) = Update<E>(static_cast<double>(m(k, r)), s, static_cast<double>(m(i, r)));
-        }
-      }
-    }
-    if (!total || m(i, j) != E{0}) ++i;
   }
 }
 

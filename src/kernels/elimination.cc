@@ -22,6 +22,7 @@
 
 #include "ieee.h"
 #include "kernels/elimination.h"
+#include "kernels/parallel.h"
 
 #ifndef TARVEX_SRC_KERNELS_ELIMINATION_ONCE_
 #define TARVEX_SRC_KERNELS_ELIMINATION_ONCE_
@@ -302,40 +303,62 @@ void ReplayColumns(D d, MatrixView<E> m, const Panel& panel, std::size_t column)
 // The columns from `column` on that fewer than 2 * kPartialLanes lanes cover, in ever narrower
 // partial vectors.
 template <std::size_t kPartialLanes, class E>
-void ReplayPartial(MatrixView<E> m, const Panel& panel, std::size_t& column) {
-  if (column + kPartialLanes <= m.cols()) {
+void ReplayPartial(MatrixView<E> m, const Panel& panel, std::size_t& column, std::size_t end) {
+  if (column + kPartialLanes <= end) {
     ReplayColumns<1>(hn::CappedTag<double, kPartialLanes>(), m, panel, column);
     column += kPartialLanes;
   }
-  if constexpr (kPartialLanes > 1) ReplayPartial<kPartialLanes / 2>(m, panel, column);
+  if constexpr (kPartialLanes > 1) ReplayPartial<kPartialLanes / 2>(m, panel, column, end);
 }
 
 // The columns from `column` on that fewer than 2 * kVectors vectors cover: segments halving
 // down to a vector and then to a lane, so that each pass over the rows is as wide as the
 // columns left allow.
 template <std::size_t kVectors, class E>
-void ReplayNarrowing(MatrixView<E> m, const Panel& panel, std::size_t& column) {
-  if (column + kVectors * kLanes <= m.cols()) {
+void ReplayNarrowing(MatrixView<E> m, const Panel& panel, std::size_t& column, std::size_t end) {
+  if (column + kVectors * kLanes <= end) {
     ReplayColumns<kVectors>(Doubles(), m, panel, column);
     column += kVectors * kLanes;
   }
   if constexpr (kVectors > 1) {
-    ReplayNarrowing<kVectors / 2>(m, panel, column);
+    ReplayNarrowing<kVectors / 2>(m, panel, column, end);
   } else if constexpr (kLanes > 1) {
-    ReplayPartial<kLanes / 2>(m, panel, column);
+    ReplayPartial<kLanes / 2>(m, panel, column, end);
   }
 }
 
-// Wide segments first; then the columns left over, in narrower ones.
+constexpr std::size_t kSegmentWidth = kSegmentVectors * kLanes;
+
+// Columns first_column .. end - 1: wide segments first; then the columns left over, in
+// narrower ones.
 template <class E>
-void ReplayPanel(MatrixView<E> m, const Panel& panel, std::size_t first_column) {
+void ReplayPanel(MatrixView<E> m, const Panel& panel, std::size_t first_column, std::size_t end) {
   static_assert(kSegmentVectors > 1);
-  constexpr std::size_t kWidth = kSegmentVectors * kLanes;
   std::size_t c = first_column;
-  for (; c + kWidth <= m.cols(); c += kWidth) {
+  for (; c + kSegmentWidth <= end; c += kSegmentWidth) {
     ReplayColumns<kSegmentVectors>(Doubles(), m, panel, c);
   }
-  ReplayNarrowing<kSegmentVectors / 2>(m, panel, c);
+  ReplayNarrowing<kSegmentVectors / 2>(m, panel, c, end);
+}
+
+// The least replay worth a thread of its own, in updates.
+constexpr std::size_t kUpdatesPerThread = std::size_t{1} << 20;
+
+// The columns from first_column on split among threads in whole segments: the columns of a
+// segment receive all their operations from one thread, in order, whatever the thread count.
+template <class E>
+void ReplayPanelOnThreads(MatrixView<E> m, const Panel& panel, std::size_t first_column) {
+  const std::size_t columns = m.cols() - first_column;
+  const std::size_t segments = (columns + kSegmentWidth - 1) / kSegmentWidth;
+  const std::size_t updates = (m.rows() - panel.first_pivot) * columns * panel.steps;
+  const std::size_t parts = PartsFor(updates, kUpdatesPerThread, segments);
+  auto part = [&](std::size_t p) {
+    const std::size_t begin = first_column + ShareBegin(segments, parts, p) * kSegmentWidth;
+    const std::size_t end =
+        std::min(m.cols(), first_column + ShareBegin(segments, parts, p + 1) * kSegmentWidth);
+    ReplayPanel(m, panel, begin, end);
+  };
+  RunParts(parts, part);
 }
 
 template <class E>
@@ -364,7 +387,7 @@ void TriangularizeOf(MatrixView<E> m, bool total) {
       // With `total`, a column without a usable pivot does not consume the row.
       if (!total || m.row(i)[j] != E{0}) ++i;
     }
-    if (end < cols) ReplayPanel(m, Panel{first_pivot, steps, pivot_rows, &record}, end);
+    if (end < cols) ReplayPanelOnThreads(m, Panel{first_pivot, steps, pivot_rows, &record}, end);
   }
 }
 
