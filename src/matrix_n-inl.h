@@ -17,6 +17,7 @@
 
 #include "disjoint.h"
 #include "ieee.h"
+#include "kernels/elementwise.h"
 #include "kernels/products.h"
 #include "loops.h"
 #include "print-inl.h"
@@ -30,6 +31,10 @@ namespace detail {
 // to[i][j] := from[i][j] row by row.
 template <class From, class To>
 void ConvertElements(MatrixView<const From> from, MatrixView<To> to) {
+  if (SameOrDisjoint(Elements(from), Elements(to))) {
+    kernels::Convert(Elements(from), Elements(to));
+    return;
+  }
   for (std::size_t i = 0; i < from.rows(); ++i) CopyConverted(from.row(i), to.row(i));
 }
 
