@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tarvex/format.h"
@@ -67,28 +68,75 @@ void PrintUnaligned(Writer& wr, MatrixView<const E> m, const MatrixTexts& texts,
   });
 }
 
-// Formats every element once, row by row, into a table while keeping each column's widest text
+// The in-memory writer of ToText, which printing can tell how long the text will be, so that
+// the text is allocated once.
+class TextBuffer final : public Writer {
+ public:
+  void PutText(std::string_view text) override { text_.append(text); }
+  void Reserve(std::size_t length) { text_.reserve(length); }
+  std::string TakeText() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
+// The length of an aligned matrix's text: rows of cells of the columns' widths.
+inline std::size_t AlignedLength(const MatrixTexts& texts, std::size_t rows,
+                                 std::span<const ColumnWidth> widths) {
+  if (rows == 0) return texts.olp.size() + texts.orp.size();
+  std::size_t row_length = texts.ilp.size() + texts.irp.size();
+  for (std::size_t j = 0; j < widths.size(); ++j) {
+    row_length += widths[j] + (j == 0 ? 0 : texts.isep.size());
+  }
+  return texts.olp.size() + texts.orp.size() + rows * row_length + (rows - 1) * texts.osep.size();
+}
+
+// Formats every element once, row by row, into one buffer while keeping each column's widest text
 // (check_width(length) -> ColumnWidth vets every new width), then writes each cell padded on the
-// left to its column's width. All formatting is done before the first write.
+// left to its column's width. All formatting is done before the first write; nothing is
+// allocated per cell beyond what fmt returns.
 template <class E, class CheckWidth>
 void PrintAligned(Writer& wr, MatrixView<const E> m, const MatrixTexts& texts, FormatProc<E> fmt,
                   CheckWidth check_width) {
   const std::size_t rows = m.rows();
   const std::size_t cols = m.cols();
-  std::vector<std::string> cells;
-  cells.reserve(rows * cols);
+  std::string formatted;             // the texts of the cells, one after another
+  std::vector<std::size_t> ends;     // where each cell's text ends in `formatted`
+  std::vector<ColumnWidth> lengths;  // each cell's text length, taken once
+  ends.reserve(rows * cols);
+  lengths.reserve(rows * cols);
   std::vector<ColumnWidth> widths(cols, 0);
   for (std::size_t i = 0; i < rows; ++i) {
     const std::span<const E> row = m.row(i);
     for (std::size_t j = 0; j < cols; ++j) {
-      cells.push_back(fmt(row[j]));
-      const std::size_t length = TextLength(cells.back());
+      const std::string text = fmt(row[j]);
+      formatted.append(text);
+      ends.push_back(formatted.size());
+      const std::size_t length = TextLength(text);
       if (length > widths[j]) widths[j] = check_width(length);
+      lengths.push_back(static_cast<ColumnWidth>(length));  // at most widths[j]
     }
   }
+  if (auto* buffer = dynamic_cast<TextBuffer*>(&wr))
+    buffer->Reserve(AlignedLength(texts, rows, widths));
+  // The padding and the text of a cell, put together for its one write.
+  static constexpr std::string_view kSpaces = "                                ";
+  std::string cell;
   WriteSeparated(wr, rows, texts.olp, texts.osep, texts.orp, [&](std::size_t i) {
     WriteSeparated(wr, cols, texts.ilp, texts.isep, texts.irp, [&](std::size_t j) {
-      wr.PutText(AlignRight(cells[i * cols + j], widths[j], ' '));
+      const std::size_t k = i * cols + j;
+      const std::size_t begin = k == 0 ? 0 : ends[k - 1];
+      const std::string_view text = std::string_view(formatted).substr(begin, ends[k] - begin);
+      std::size_t padding = widths[j] - lengths[k];
+      if (padding == 0) {
+        wr.PutText(text);
+        return;
+      }
+      cell.clear();
+      for (; padding > kSpaces.size(); padding -= kSpaces.size()) cell.append(kSpaces);
+      cell.append(kSpaces.substr(0, padding));
+      cell.append(text);
+      wr.PutText(cell);
     });
   });
 }
@@ -106,7 +154,7 @@ void PrintMatrix(Writer& wr, MatrixView<const E> m, const MatrixTexts& texts, Fo
 // The text that print(writer) writes to a fresh in-memory writer.
 template <class Print>
 std::string PrintToText(Print print) {
-  TextWriter wr;
+  TextBuffer wr;
   print(static_cast<Writer&>(wr));
   return wr.TakeText();
 }

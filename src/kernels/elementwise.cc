@@ -197,36 +197,42 @@ void NarrowDoubles(std::span<const double> from, std::span<float> to) {
 }
 
 // kChains running sums, each from +0.0, each adding its terms for k increasing: terms(fa, fb,
-// out) gives one vector of terms per chain for L elements. A block of terms is parked first, so
-// that loads, widening and products stay off the chains of additions, and the chains take
-// their terms one by one, interleaved.
+// out) gives one vector of terms per chain for L elements. The terms of a block are parked
+// first, so that loads, widening and products stay off the chains of additions, and the
+// chains take them one by one, interleaved. Each block is parked while the one before it is
+// being summed: its stores are then done, not still in flight, when the chains reach it.
 template <std::size_t kChains, class E, class Terms>
 std::array<double, kChains> SumChains(std::span<const E> a, const E* b, Terms terms) {
-  constexpr std::size_t kBlock = 64;  // a multiple of every target's L
+  constexpr std::size_t kBlock = 32;  // a multiple of every target's L
+  using Block = double[kChains][kBlock];
   const Doubles d;
   const std::size_t lanes = hn::Lanes(d);
-  HWY_ALIGN double parked[kChains][kBlock];
-  Vector vectors[kChains];
-  const auto park = [&](std::size_t j) {
-    for (std::size_t c = 0; c < kChains; ++c) hn::Store(vectors[c], d, parked[c] + j);
-  };
-  std::array<double, kChains> sums{};
-  for (std::size_t k0 = 0; k0 < a.size(); k0 += kBlock) {
-    const std::size_t count = std::min(kBlock, a.size() - k0);
-    const E* block_a = a.data() + k0;
-    const E* block_b = b + k0;
+  const std::size_t n = a.size();
+  const auto park = [&](std::size_t k0, Block& parked) {
+    const std::size_t count = std::min(kBlock, n - k0);
+    Vector vectors[kChains];
+    const auto store = [&](std::size_t j) {
+      for (std::size_t c = 0; c < kChains; ++c) hn::Store(vectors[c], d, parked[c] + j);
+    };
     std::size_t j = 0;
     for (; j + lanes <= count; j += lanes) {
-      terms(LoadAs(d, block_a + j), LoadAs(d, block_b + j), vectors);
-      park(j);
+      terms(LoadAs(d, a.data() + k0 + j), LoadAs(d, b + k0 + j), vectors);
+      store(j);
     }
     if (j < count) {
-      terms(LoadAs(d, Padded<Doubles, E>(block_a + j, count - j).lanes),
-            LoadAs(d, Padded<Doubles, E>(block_b + j, count - j).lanes), vectors);
-      park(j);
+      terms(LoadAs(d, Padded<Doubles, E>(a.data() + k0 + j, count - j).lanes),
+            LoadAs(d, Padded<Doubles, E>(b + k0 + j, count - j).lanes), vectors);
+      store(j);
     }
+  };
+  HWY_ALIGN Block parked[2];
+  std::array<double, kChains> sums{};
+  if (n != 0) park(0, parked[0]);
+  for (std::size_t k0 = 0, current = 0; k0 < n; k0 += kBlock, current ^= 1) {
+    if (k0 + kBlock < n) park(k0 + kBlock, parked[current ^ 1]);
+    const std::size_t count = std::min(kBlock, n - k0);
     for (std::size_t i = 0; i < count; ++i) {
-      for (std::size_t c = 0; c < kChains; ++c) sums[c] = sums[c] + parked[c][i];
+      for (std::size_t c = 0; c < kChains; ++c) sums[c] = sums[c] + parked[current][c][i];
     }
   }
   return sums;
