@@ -3,21 +3,45 @@
 #include <charconv>
 #include <cmath>
 
+#include "shortest.h"
+
 namespace tarvex {
 namespace {
 
 template <class E>
-std::string Shortest(E element) {
+std::size_t AppendShortestOf(std::string& text, E element) {
+  if (std::isnan(element)) {
+    text.append("nan");
+    return 3;
+  }
   // Covers the longest shortest form, "-2.2250738585072014e-308".
   char buffer[32];
-  if (std::isnan(element)) return "nan";
   const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, element);
-  return std::string(buffer, result.ptr);
+  text.append(buffer, result.ptr);
+  return static_cast<std::size_t>(result.ptr - buffer);
+}
+
+template <class E>
+std::string Shortest(E element) {
+  std::string text;
+  AppendShortestOf(text, element);
+  return text;
 }
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
 
 }  // namespace
+
+namespace detail {
+
+std::size_t AppendShortest(std::string& text, float element) {
+  return AppendShortestOf(text, element);
+}
+std::size_t AppendShortest(std::string& text, double element) {
+  return AppendShortestOf(text, element);
+}
+
+}  // namespace detail
 
 std::string FormatElement(float element) { return Shortest(element); }
 std::string FormatElement(double element) { return Shortest(element); }

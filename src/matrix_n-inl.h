@@ -226,11 +226,15 @@ void MatrixN<Rep>::Print(Writer& wr, ConstT m, std::string_view olp, std::string
 
 template <class Rep>
 std::string MatrixN<Rep>::ToText(ConstT m) {
-  // Faults of our own are reported before the containment, so they are not reported twice.
-  Cols(m);
+  // Print's work with the default formatter's texts formatted in place; faults of our own are
+  // reported before the containment, so they are not reported twice.
+  const std::uint32_t n = Cols(m);
+  const ConstT shape(m.data(), Length(m.rows()), n);
+  // A shortest text has at most 24 characters: no width can fail the check.
+  const auto width = [](std::size_t length) { return static_cast<detail::ColumnWidth>(length); };
   return TARVEX_CONTAIN(detail::PrintToText([&](Writer& wr) {
-    Print(wr, m, "( ", "\n  ", " )", "(", " ", ")",
-          static_cast<std::string (*)(ElemT)>(&FormatElement), true);
+    detail::ShortestCells<ElemT> cells(shape.rows() * shape.cols());
+    detail::PrintAlignedCells(wr, shape, {"( ", "\n  ", " )", "(", " ", ")"}, cells, width);
   }));
 }
 

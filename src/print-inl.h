@@ -20,11 +20,13 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "shortest.h"
 #include "tarvex/format.h"
 #include "tarvex/matrix_view.h"
 #include "tarvex/writer.h"
@@ -91,54 +93,122 @@ inline std::size_t AlignedLength(const MatrixTexts& texts, std::size_t rows,
   return texts.olp.size() + texts.orp.size() + rows * row_length + (rows - 1) * texts.osep.size();
 }
 
-// Formats every element once, row by row, into one buffer while keeping each column's widest text
+// The texts of the cells of aligned printing, kept between its two passes. Add(e) formats the
+// next cell and gives its length in characters; Padded(width) then gives the cells, in the
+// same order, each preceded by the spaces that bring it to `width`.
+
+// A caller's texts, one after another in one buffer, each with its size and its length (taken
+// once); a padded cell is put together in one reused buffer.
+template <class E>
+class CallerCells {
+ public:
+  CallerCells(FormatProc<E> fmt, std::size_t count) : fmt_(fmt) {
+    sizes_.reserve(count);  // std::length_error when there cannot be as many
+    lengths_.reserve(count);
+    texts_.reserve(count * kTypicalSize);
+  }
+
+  std::size_t Add(E e) {
+    const std::string text = fmt_(e);
+    texts_.append(text);
+    sizes_.push_back(text.size());
+    const std::size_t length = TextLength(text);
+    // A longer text fails the caller's width check before it is padded.
+    lengths_.push_back(static_cast<ColumnWidth>(std::min(length, kMaxColumnWidth)));
+    return length;
+  }
+
+  std::string_view Padded(std::size_t width) {
+    static constexpr std::string_view kSpaces = "                                ";
+    const std::string_view text = std::string_view(texts_).substr(begin_, sizes_[next_]);
+    std::size_t padding = width - lengths_[next_];
+    begin_ += text.size();
+    ++next_;
+    if (padding == 0) return text;
+    cell_.clear();
+    for (; padding > kSpaces.size(); padding -= kSpaces.size()) cell_.append(kSpaces);
+    cell_.append(kSpaces.substr(0, padding));
+    cell_.append(text);
+    return cell_;
+  }
+
+ private:
+  static constexpr std::size_t kTypicalSize = 16;  // bytes reserved a text
+  FormatProc<E> fmt_;
+  std::string texts_;
+  std::vector<std::size_t> sizes_;
+  std::vector<ColumnWidth> lengths_;
+  std::size_t begin_ = 0;
+  std::size_t next_ = 0;
+  std::string cell_;
+};
+
+// The default formatter's texts (FormatElement's), each formatted at the end of a slot of the
+// longest such text's size, on spaces: a padded cell is the end of its slot, copied nowhere.
+template <class E>
+class ShortestCells {
+ public:
+  explicit ShortestCells(std::size_t count) : slots_(Slots(count), ' ') {}
+
+  std::size_t Add(E e) {
+    const std::size_t length = AppendShortest(text_, e);
+    slots_.replace((added_ + 1) * kSlot - length, length, text_);
+    text_.clear();
+    ++added_;
+    return length;
+  }
+
+  std::string_view Padded(std::size_t width) {
+    ++next_;
+    return std::string_view(slots_).substr(next_ * kSlot - width, width);
+  }
+
+ private:
+  static std::size_t Slots(std::size_t count) {
+    if (count > std::string().max_size() / kSlot) throw std::length_error("tarvex: too many cells");
+    return count * kSlot;
+  }
+
+  // The longest shortest texts: "-1.17549435e-38" and "-2.2250738585072014e-308".
+  static constexpr std::size_t kSlot = sizeof(E) == 4 ? 15 : 24;
+  std::string slots_;
+  std::string text_;
+  std::size_t added_ = 0;
+  std::size_t next_ = 0;
+};
+
+// Formats every element once, row by row, into `cells` while keeping each column's widest text
 // (check_width(length) -> ColumnWidth vets every new width), then writes each cell padded on the
-// left to its column's width. All formatting is done before the first write; nothing is
-// allocated per cell beyond what fmt returns.
-template <class E, class CheckWidth>
-void PrintAligned(Writer& wr, MatrixView<const E> m, const MatrixTexts& texts, FormatProc<E> fmt,
-                  CheckWidth check_width) {
+// left to its column's width, one write a cell. All formatting is done before the first write;
+// nothing is allocated per cell beyond what a caller's formatter returns.
+template <class E, class Cells, class CheckWidth>
+void PrintAlignedCells(Writer& wr, MatrixView<const E> m, const MatrixTexts& texts, Cells& cells,
+                       CheckWidth check_width) {
   const std::size_t rows = m.rows();
   const std::size_t cols = m.cols();
-  std::string formatted;             // the texts of the cells, one after another
-  std::vector<std::size_t> ends;     // where each cell's text ends in `formatted`
-  std::vector<ColumnWidth> lengths;  // each cell's text length, taken once
-  ends.reserve(rows * cols);
-  lengths.reserve(rows * cols);
   std::vector<ColumnWidth> widths(cols, 0);
   for (std::size_t i = 0; i < rows; ++i) {
     const std::span<const E> row = m.row(i);
     for (std::size_t j = 0; j < cols; ++j) {
-      const std::string text = fmt(row[j]);
-      formatted.append(text);
-      ends.push_back(formatted.size());
-      const std::size_t length = TextLength(text);
+      const std::size_t length = cells.Add(row[j]);
       if (length > widths[j]) widths[j] = check_width(length);
-      lengths.push_back(static_cast<ColumnWidth>(length));  // at most widths[j]
     }
   }
-  if (auto* buffer = dynamic_cast<TextBuffer*>(&wr))
+  if (auto* buffer = dynamic_cast<TextBuffer*>(&wr)) {
     buffer->Reserve(AlignedLength(texts, rows, widths));
-  // The padding and the text of a cell, put together for its one write.
-  static constexpr std::string_view kSpaces = "                                ";
-  std::string cell;
-  WriteSeparated(wr, rows, texts.olp, texts.osep, texts.orp, [&](std::size_t i) {
-    WriteSeparated(wr, cols, texts.ilp, texts.isep, texts.irp, [&](std::size_t j) {
-      const std::size_t k = i * cols + j;
-      const std::size_t begin = k == 0 ? 0 : ends[k - 1];
-      const std::string_view text = std::string_view(formatted).substr(begin, ends[k] - begin);
-      std::size_t padding = widths[j] - lengths[k];
-      if (padding == 0) {
-        wr.PutText(text);
-        return;
-      }
-      cell.clear();
-      for (; padding > kSpaces.size(); padding -= kSpaces.size()) cell.append(kSpaces);
-      cell.append(kSpaces.substr(0, padding));
-      cell.append(text);
-      wr.PutText(cell);
-    });
+  }
+  WriteSeparated(wr, rows, texts.olp, texts.osep, texts.orp, [&](std::size_t) {
+    WriteSeparated(wr, cols, texts.ilp, texts.isep, texts.irp,
+                   [&](std::size_t j) { wr.PutText(cells.Padded(widths[j])); });
   });
+}
+
+// Aligned printing with the caller's formatter.
+template <class E, class CheckWidth>
+void PrintAligned(Writer& wr, MatrixView<const E> m, const MatrixTexts& texts, FormatProc<E> fmt,
+                  CheckWidth check_width) {
+  CallerCells<E> cells(fmt, m.rows() * m.cols());
+  PrintAlignedCells(wr, m, texts, cells, check_width);
 }
 
 template <class E, class CheckWidth>
