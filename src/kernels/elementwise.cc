@@ -61,6 +61,17 @@ HWY_INLINE hn::Vec<hn::Rebind<T, D>> Narrowed(D d, hn::Vec<D> v) {
 #endif
 }
 
+// An operand taken in its own precision, not in D's: its vectors hold T's, as many as D's.
+template <class T>
+struct Unwidened {
+  const T* p;
+};
+
+template <class T>
+Unwidened<T> operator+(Unwidened<T> operand, std::size_t k) {
+  return {operand.p + k};
+}
+
 // A vector of D's lanes from T's at p: loaded as they are, or widened exactly.
 template <class D, class T>
 HWY_INLINE hn::Vec<D> LoadAs(D d, const T* p) {
@@ -71,42 +82,66 @@ HWY_INLINE hn::Vec<D> LoadAs(D d, const T* p) {
   }
 }
 
-// v's lanes stored as T's at p: as they are, or rounded.
 template <class D, class T>
-HWY_INLINE void StoreAs(D d, hn::Vec<D> v, T* p) {
-  if constexpr (std::is_same_v<T, hn::TFromD<D>>) {
-    hn::StoreU(v, d, p);
-  } else {
-    hn::StoreU(Narrowed<T>(d, v), hn::Rebind<T, D>(), p);
-  }
+HWY_INLINE hn::Vec<hn::Rebind<T, D>> LoadAs(D, Unwidened<T> operand) {
+  return hn::LoadU(hn::Rebind<T, D>(), operand.p);
 }
 
-// What StoreAs would store as T's, widened back: v where T is double.
+// What v's lanes are as T's: v itself, or v rounded.
 template <class T, class D>
-HWY_INLINE hn::Vec<D> AsStored(D d, hn::Vec<D> v) {
+HWY_INLINE hn::Vec<hn::Rebind<T, D>> Stored(D d, hn::Vec<D> v) {
   if constexpr (std::is_same_v<T, hn::TFromD<D>>) {
     return v;
   } else {
-    return hn::PromoteTo(d, Narrowed<T>(d, v));
+    return Narrowed<T>(d, v);
   }
 }
 
-// A vector's worth of T's: the `count` at p, then copies of the last of them. A partial vector
-// run on these computes nothing a full one could not: no NaN, no change and no fault of its own.
+// v's lanes stored as T's at p.
 template <class D, class T>
-struct Padded {
-  T lanes[hn::MaxLanes(D())];
+HWY_INLINE void StoreAs(D d, hn::Vec<D> v, T* p) {
+  hn::StoreU(Stored<T>(d, v), hn::Rebind<T, D>(), p);
+}
 
-  Padded(const T* p, std::size_t count) {
-    std::copy_n(p, count, lanes);
-    std::fill(lanes + count, std::end(lanes), p[count - 1]);
+// A vector's worth of the elements of an operand: the `count` at `in`, then copies of the last
+// of them. A partial vector run on these computes nothing a full one could not: no NaN, no
+// change and no fault of its own.
+template <class D, class In>
+class Padded {
+ public:
+  Padded(In in, std::size_t count) {
+    const auto* p = Address(in);
+    std::copy_n(p, count, lanes_);
+    std::fill(lanes_ + count, std::end(lanes_), p[count - 1]);
   }
+
+  // The operand, read from the copies.
+  In operand() {
+    if constexpr (std::is_pointer_v<In>) {
+      return lanes_;
+    } else {
+      return In{lanes_};
+    }
+  }
+
+ private:
+  template <class T>
+  static const T* Address(const T* p) {
+    return p;
+  }
+  template <class T>
+  static const T* Address(Unwidened<T> operand) {
+    return operand.p;
+  }
+
+  std::remove_cvref_t<decltype(*Address(In()))> lanes_[hn::MaxLanes(D())];
 };
 
-// out[k] := op(in[k]...) for k < n, every operand loaded into D's lanes and the result stored
-// as Out's. Each vector is read whole before it is written, so out may be one of the inputs.
+// out[k] := op(in[k]...) for k < n, every operand loaded into D's lanes (or as it is, if
+// Unwidened) and the result stored as Out's. Each vector is read whole before it is written,
+// so out may be one of the inputs.
 template <class D, class Out, class Op, class... In>
-HWY_INLINE void Transform(D d, std::size_t n, Out* out, Op op, const In*... in) {
+HWY_INLINE void Transform(D d, std::size_t n, Out* out, Op op, In... in) {
   const std::size_t lanes = hn::Lanes(d);
   std::size_t k = 0;
   for (; k + 2 * lanes <= n; k += 2 * lanes) {
@@ -118,7 +153,7 @@ HWY_INLINE void Transform(D d, std::size_t n, Out* out, Op op, const In*... in) 
   for (; k + lanes <= n; k += lanes) StoreAs(d, op(LoadAs(d, in + k)...), out + k);
   if (k == n) return;
   Out result[hn::MaxLanes(d)];
-  StoreAs(d, op(LoadAs(d, Padded<D, In>(in + k, n - k).lanes)...), result);
+  StoreAs(d, op(LoadAs(d, Padded<D, In>(in + k, n - k).operand())...), result);
   std::copy_n(result, n - k, out + k);
 }
 
@@ -165,15 +200,16 @@ bool UpdateOf(Update update, std::span<E> a, const UpdateOperands<E>& x) {
       return false;
     }
     case Update::kModify: {
-      // Widened values are equal just when the E's are, and unordered stays unordered.
-      auto unchanged = hn::FirstN(d, hn::Lanes(d));
-      const auto modify = [s, d, &unchanged](Vector fa, Vector fb) {
+      // The new elements as stored, against the old ones as they were: unordered is unequal.
+      const hn::Rebind<E, Doubles> stored;
+      auto unchanged = hn::FirstN(stored, hn::Lanes(stored));
+      const auto modify = [s, d, &unchanged](Vector fa, Vector fb, hn::Vec<decltype(stored)> old) {
         const Vector y = hn::Add(hn::Mul(s, fb), fa);
-        unchanged = hn::And(unchanged, hn::Eq(AsStored<E>(d, y), fa));
+        unchanged = hn::And(unchanged, hn::Eq(Stored<E>(d, y), old));
         return y;
       };
-      Transform(d, n, p, modify, p, x.b);
-      return !hn::AllTrue(d, unchanged);
+      Transform(d, n, p, modify, p, x.b, Unwidened<E>{p});
+      return !hn::AllTrue(stored, unchanged);
     }
   }
   return false;
@@ -220,8 +256,8 @@ std::array<double, kChains> SumChains(std::span<const E> a, const E* b, Terms te
       store(j);
     }
     if (j < count) {
-      terms(LoadAs(d, Padded<Doubles, E>(a.data() + k0 + j, count - j).lanes),
-            LoadAs(d, Padded<Doubles, E>(b + k0 + j, count - j).lanes), vectors);
+      terms(LoadAs(d, Padded<Doubles, const E*>(a.data() + k0 + j, count - j).operand()),
+            LoadAs(d, Padded<Doubles, const E*>(b + k0 + j, count - j).operand()), vectors);
       store(j);
     }
   };
