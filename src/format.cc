@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "shortest.h"
 
@@ -9,23 +10,19 @@ namespace tarvex {
 namespace {
 
 template <class E>
-std::size_t AppendShortestOf(std::string& text, E element) {
+std::size_t WriteShortestOf(char* out, E element) {
   if (std::isnan(element)) {
-    text.append("nan");
+    std::memcpy(out, "nan", 3);
     return 3;
   }
-  // Covers the longest shortest form, "-2.2250738585072014e-308".
-  char buffer[32];
-  const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, element);
-  text.append(buffer, result.ptr);
-  return static_cast<std::size_t>(result.ptr - buffer);
+  const std::to_chars_result result = std::to_chars(out, out + detail::kLongestShortest, element);
+  return static_cast<std::size_t>(result.ptr - out);
 }
 
 template <class E>
 std::string Shortest(E element) {
-  std::string text;
-  AppendShortestOf(text, element);
-  return text;
+  char text[detail::kLongestShortest];
+  return std::string(text, WriteShortestOf(text, element));
 }
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
@@ -34,12 +31,8 @@ bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0u)
 
 namespace detail {
 
-std::size_t AppendShortest(std::string& text, float element) {
-  return AppendShortestOf(text, element);
-}
-std::size_t AppendShortest(std::string& text, double element) {
-  return AppendShortestOf(text, element);
-}
+std::size_t WriteShortest(char* out, float element) { return WriteShortestOf(out, element); }
+std::size_t WriteShortest(char* out, double element) { return WriteShortestOf(out, element); }
 
 }  // namespace detail
 

@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -144,35 +146,40 @@ class CallerCells {
 };
 
 // The default formatter's texts (FormatElement's), each formatted at the end of a slot of the
-// longest such text's size, on spaces: a padded cell is the end of its slot, copied nowhere.
+// longest such text's size, after spaces: a padded cell is the end of its slot, copied nowhere.
 template <class E>
 class ShortestCells {
  public:
-  explicit ShortestCells(std::size_t count) : slots_(Slots(count), ' ') {}
+  explicit ShortestCells(std::size_t count)
+      : slots_(std::make_unique_for_overwrite<char[]>(Slots(count))) {}
 
   std::size_t Add(E e) {
-    const std::size_t length = AppendShortest(text_, e);
-    slots_.replace((added_ + 1) * kSlot - length, length, text_);
-    text_.clear();
+    char text[kLongestShortest];
+    const std::size_t length = WriteShortest(text, e);
+    char* slot = slots_.get() + added_ * kSlot;
+    std::memset(slot, ' ', kSlot - length);
+    std::memcpy(slot + kSlot - length, text, length);
     ++added_;
     return length;
   }
 
   std::string_view Padded(std::size_t width) {
     ++next_;
-    return std::string_view(slots_).substr(next_ * kSlot - width, width);
+    return std::string_view(slots_.get() + next_ * kSlot - width, width);
   }
 
  private:
+  // The longest shortest texts: "-1.00000012e-38" and "-2.2250738585072014e-308".
+  static constexpr std::size_t kSlot = sizeof(E) == 4 ? 15 : kLongestShortest;
+
   static std::size_t Slots(std::size_t count) {
-    if (count > std::string().max_size() / kSlot) throw std::length_error("tarvex: too many cells");
+    if (count > std::numeric_limits<std::size_t>::max() / kSlot) {
+      throw std::length_error("tarvex: too many cells");
+    }
     return count * kSlot;
   }
 
-  // The longest shortest texts: "-1.17549435e-38" and "-2.2250738585072014e-308".
-  static constexpr std::size_t kSlot = sizeof(E) == 4 ? 15 : 24;
-  std::string slots_;
-  std::string text_;
+  std::unique_ptr<char[]> slots_;
   std::size_t added_ = 0;
   std::size_t next_ = 0;
 };

@@ -4,7 +4,9 @@
 // Each operation reads N once, makes its checks in order before the first write (Axis is the
 // exception: it zeroes first), then runs one loop over increasing k. At step k it reads every
 // operand element at k before writing a[k], so an operand that is `a` itself gives the
-// element-wise result of the old values.
+// element-wise result of the old values. The kernel layer (kernels/elementwise.h) runs the loops
+// over several elements at a time, with the same results, where the operands are `a` itself or
+// share no storage with it; operands that overlap otherwise keep the loops here.
 #ifndef TARVEX_SRC_VECTOR_N_INL_H_
 #define TARVEX_SRC_VECTOR_N_INL_H_
 
