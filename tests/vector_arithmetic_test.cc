@@ -298,7 +298,10 @@ std::vector<UpdateCase<typename V::ElemT>> UpdateCases() {
                        return false;
                      }});
   }
-  for (auto [s, t] : {std::pair{0.37, -2.5}, std::pair{1.0, -1.0}, std::pair{0x1p+100, 0x1p+100}}) {
+  for (const auto& factors :
+       {std::pair{0.37, -2.5}, std::pair{1.0, -1.0}, std::pair{0x1p+100, 0x1p+100}}) {
+    const double s = factors.first;
+    const double t = factors.second;
     cases.push_back({"Mix " + std::to_string(s) + " " + std::to_string(t),
                      [s, t](A a, B b, W) { return V::Mix(s, a, t, b), false; },
                      [s, t](A a, B b, W) {
@@ -346,7 +349,7 @@ TYPED_TEST(VectorArithmetic, UpdatesOfAVectorWithItselfUseTheOldValues) {
       auto actual = expected;
       // The weights are a itself where they can be: in LRN, whose elements are doubles.
       const auto w = testing::Operand<double>(n, testing::Values::kSpecial, 1);
-      const auto weights = [&w](std::vector<E>& a) -> std::span<const double> {
+      const auto weights = [&](std::vector<E>& a) -> std::span<const double> {
         if constexpr (std::is_same_v<E, double>) {
           return a;
         } else {

@@ -51,12 +51,17 @@ using Vector = hn::Vec<Doubles>;
 // v rounded to T's lanes under the current rounding mode.
 template <class T, class D>
 HWY_INLINE hn::Vec<hn::Rebind<T, D>> Narrowed(D d, hn::Vec<D> v) {
-  (void)d;
   const hn::Rebind<T, D> narrow;
-#if HWY_TARGET == HWY_SCALAR
-  // Highway's scalar demotion saturates at the largest finite value; a cast overflows to inf.
-  return hn::Set(narrow, static_cast<T>(hn::GetLane(v)));
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
+  // The portable targets' demotion saturates at the largest finite value; a cast overflows to
+  // an infinity, as the reference loops' casts do.
+  hn::TFromD<D> wide[hn::MaxLanes(d)];
+  T rounded[hn::MaxLanes(d)];
+  hn::StoreU(v, d, wide);
+  for (std::size_t i = 0; i < hn::Lanes(d); ++i) rounded[i] = static_cast<T>(wide[i]);
+  return hn::LoadU(narrow, rounded);
 #else
+  (void)d;
   return hn::DemoteTo(narrow, v);
 #endif
 }
