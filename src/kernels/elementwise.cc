@@ -213,7 +213,13 @@ bool UpdateOf(Update update, std::span<E> a, const UpdateOperands<E>& x) {
         unchanged = hn::And(unchanged, hn::Eq(Stored<E>(d, y), old));
         return y;
       };
-      Transform(d, n, p, modify, p, x.b, Unwidened<E>{p});
+      if constexpr (std::is_same_v<E, double>) {
+        // The old elements as loaded are the old elements as they were.
+        const auto modify_doubles = [&modify](Vector fa, Vector fb) { return modify(fa, fb, fa); };
+        Transform(d, n, p, modify_doubles, p, x.b);
+      } else {
+        Transform(d, n, p, modify, p, x.b, Unwidened<E>{p});
+      }
       return !hn::AllTrue(stored, unchanged);
     }
   }
