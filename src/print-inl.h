@@ -152,7 +152,8 @@ template <class E>
 class ShortestCells {
  public:
   explicit ShortestCells(std::size_t count)
-      : slots_(std::make_unique_for_overwrite<char[]>(Slots(count))) {}
+      // Left uninitialised, as make_unique_for_overwrite would (libc++ 14 lacks it).
+      : slots_(new char[Slots(count)]) {}
 
   std::size_t Add(E e) {
     char text[kLongestShortest];
