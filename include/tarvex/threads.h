@@ -1,4 +1,4 @@
-// How many threads the large products may run on. Each result is formed by one thread in its
+// How many threads the large products and eliminations may run on. Each result is formed by one thread in its
 // defined order whatever the count, so the bits never depend on it.
 #ifndef TARVEX_THREADS_H_
 #define TARVEX_THREADS_H_
@@ -7,7 +7,8 @@
 
 namespace tarvex {
 
-// The number of threads a large Mul, MapCol or MapRow may use, the calling thread included.
+// The number of threads a large Mul, MapCol, MapRow or Triangularize may use, the calling
+// thread included.
 // The default is the environment variable TARVEX_NUM_THREADS, read once, when it is a positive
 // number; otherwise the number of CPUs this process may run on, as a BLAS would choose.
 // Whatever the count, a call runs on its calling thread alone when it is made from inside an
