@@ -1,0 +1,19 @@
+// SolverLongReal: linear systems, determinants and inverses over double elements, compiled into the
+// library.
+#ifndef TARVEX_SOLVER_LONG_REAL_H_
+#define TARVEX_SOLVER_LONG_REAL_H_
+
+#include "tarvex/solver.h"
+
+namespace tarvex {
+
+using SolverLongReal = Solver<double>;
+
+template <>
+const ModuleId Solver<double>::kModule;
+
+extern template class Solver<double>;
+
+}  // namespace tarvex
+
+#endif  // TARVEX_SOLVER_LONG_REAL_H_
