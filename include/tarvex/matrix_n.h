@@ -102,6 +102,21 @@ class TARVEX_API MatrixN {
   static void Print(Writer& wr, ConstT m, std::string_view olp, std::string_view osep,
                     std::string_view orp, std::string_view ilp, std::string_view isep,
                     std::string_view irp, FormatProc fmt, bool align);
+  // The brackets, separators, formatter and alignment of Print, by name; the defaults are the
+  // layout of ToText. A lambda given as fmt must outlive the call, as in
+  // Print(wr, m, {.osep = "\n", .isep = ", ", .fmt = [](ElemT e) { ... }}).
+  struct PrintOptions {
+    std::string_view olp = "( ";
+    std::string_view osep = "\n  ";
+    std::string_view orp = " )";
+    std::string_view ilp = "(";
+    std::string_view isep = " ";
+    std::string_view irp = ")";
+    FormatProc fmt = static_cast<std::string (*)(ElemT)>(&FormatElement);
+    bool align = true;
+  };
+  // Print with the texts, formatter and alignment of options; the same faults and exceptions.
+  static void Print(Writer& wr, ConstT m, const PrintOptions& options);
   // The aligned text of m with FormatElement, one row per line: "( (1 22)\n  (3  4) )".
   // SubscriptFault for a matrix without rows. Raises nothing: an exception from the in-memory
   // writer or the formatter (std::bad_alloc) is reported as AssertionFault.
