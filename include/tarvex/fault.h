@@ -3,6 +3,9 @@
 #ifndef TARVEX_FAULT_H_
 #define TARVEX_FAULT_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -68,4 +71,5 @@ class TARVEX_API Fault : public std::exception {
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_FAULT_H_

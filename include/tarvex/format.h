@@ -3,6 +3,9 @@
 #ifndef TARVEX_FORMAT_H_
 #define TARVEX_FORMAT_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -79,4 +82,5 @@ TARVEX_API std::string AlignRight(std::string_view text, std::size_t width, char
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_FORMAT_H_

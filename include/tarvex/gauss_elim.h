@@ -4,6 +4,9 @@
 #ifndef TARVEX_GAUSS_ELIM_H_
 #define TARVEX_GAUSS_ELIM_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <cstdint>
 #include <type_traits>
 
@@ -39,4 +42,5 @@ class TARVEX_API GaussElim {
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_GAUSS_ELIM_H_

@@ -3,6 +3,9 @@
 #ifndef TARVEX_GAUSS_ELIM_LONG_REAL_H_
 #define TARVEX_GAUSS_ELIM_LONG_REAL_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include "tarvex/gauss_elim.h"
 
 namespace tarvex {
@@ -16,4 +19,5 @@ extern template class GaussElim<double>;
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_GAUSS_ELIM_LONG_REAL_H_

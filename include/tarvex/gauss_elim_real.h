@@ -2,6 +2,9 @@
 #ifndef TARVEX_GAUSS_ELIM_REAL_H_
 #define TARVEX_GAUSS_ELIM_REAL_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include "tarvex/gauss_elim.h"
 
 namespace tarvex {
@@ -15,4 +18,5 @@ extern template class GaussElim<float>;
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_GAUSS_ELIM_REAL_H_

@@ -2,6 +2,9 @@
 #ifndef TARVEX_LRMXN_H_
 #define TARVEX_LRMXN_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include "tarvex/lrmxn_rep.h"
 #include "tarvex/matrix_n.h"
 
@@ -16,4 +19,5 @@ extern template class MatrixN<LRMxNRep>;
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_LRMXN_H_

@@ -3,6 +3,9 @@
 #ifndef TARVEX_LRMXN_REP_H_
 #define TARVEX_LRMXN_REP_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include "tarvex/export.h"
 #include "tarvex/matrix_view.h"
 
@@ -15,4 +18,5 @@ struct TARVEX_API LRMxNRep {
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_LRMXN_REP_H_

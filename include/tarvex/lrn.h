@@ -2,6 +2,9 @@
 #ifndef TARVEX_LRN_H_
 #define TARVEX_LRN_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include "tarvex/lrn_rep.h"
 #include "tarvex/vector_n.h"
 
@@ -16,4 +19,5 @@ extern template class VectorN<LRNRep>;
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_LRN_H_

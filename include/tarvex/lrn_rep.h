@@ -3,6 +3,9 @@
 #ifndef TARVEX_LRN_REP_H_
 #define TARVEX_LRN_REP_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <span>
 
 #include "tarvex/export.h"
@@ -16,4 +19,5 @@ struct TARVEX_API LRNRep {
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_LRN_REP_H_

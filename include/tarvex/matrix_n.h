@@ -12,6 +12,9 @@
 #ifndef TARVEX_MATRIX_N_H_
 #define TARVEX_MATRIX_N_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -131,4 +134,5 @@ class TARVEX_API MatrixN {
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_MATRIX_N_H_

@@ -8,6 +8,9 @@
 #ifndef TARVEX_MATRIX_VIEW_H_
 #define TARVEX_MATRIX_VIEW_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <cstddef>
 #include <ranges>
 #include <span>
@@ -64,4 +67,5 @@ MatrixView(R&&, std::size_t, std::size_t)
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_MATRIX_VIEW_H_

@@ -3,6 +3,9 @@
 #ifndef TARVEX_RANDOM_H_
 #define TARVEX_RANDOM_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <cstdint>
 #include <random>
 
@@ -57,4 +60,5 @@ class TARVEX_API SeededRandom final : public RandomSource {
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_RANDOM_H_

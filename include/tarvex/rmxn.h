@@ -2,6 +2,9 @@
 #ifndef TARVEX_RMXN_H_
 #define TARVEX_RMXN_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include "tarvex/matrix_n.h"
 #include "tarvex/rmxn_rep.h"
 
@@ -16,4 +19,5 @@ extern template class MatrixN<RMxNRep>;
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_RMXN_H_

@@ -3,6 +3,9 @@
 #ifndef TARVEX_RMXN_REP_H_
 #define TARVEX_RMXN_REP_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include "tarvex/export.h"
 #include "tarvex/matrix_view.h"
 
@@ -15,4 +18,5 @@ struct TARVEX_API RMxNRep {
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_RMXN_REP_H_

@@ -2,6 +2,9 @@
 #ifndef TARVEX_RN_H_
 #define TARVEX_RN_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include "tarvex/rn_rep.h"
 #include "tarvex/vector_n.h"
 
@@ -16,4 +19,5 @@ extern template class VectorN<RNRep>;
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_RN_H_

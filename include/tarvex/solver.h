@@ -25,6 +25,9 @@
 #ifndef TARVEX_SOLVER_H_
 #define TARVEX_SOLVER_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <cstdint>
 #include <type_traits>
 
@@ -85,4 +88,5 @@ class TARVEX_API Solver {
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_SOLVER_H_

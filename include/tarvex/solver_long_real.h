@@ -3,6 +3,9 @@
 #ifndef TARVEX_SOLVER_LONG_REAL_H_
 #define TARVEX_SOLVER_LONG_REAL_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include "tarvex/solver.h"
 
 namespace tarvex {
@@ -16,4 +19,5 @@ extern template class Solver<double>;
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_SOLVER_LONG_REAL_H_

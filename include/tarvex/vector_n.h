@@ -10,6 +10,9 @@
 #ifndef TARVEX_VECTOR_N_H_
 #define TARVEX_VECTOR_N_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -143,4 +146,5 @@ class TARVEX_API VectorN {
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_VECTOR_N_H_

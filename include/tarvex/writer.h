@@ -3,6 +3,9 @@
 #ifndef TARVEX_WRITER_H_
 #define TARVEX_WRITER_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <exception>
 #include <iosfwd>
 #include <stdexcept>
@@ -61,4 +64,5 @@ class TARVEX_API StreamWriter final : public Writer {
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_WRITER_H_
