@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs what building and testing tarvex needs, from Debian's packages, if it is missing.
-# With --bench it also installs the optional comparison libraries for the benchmarks.
+# With --bench it also installs the optional comparison libraries for the benchmarks, with
+# --docs Doxygen for the reference documentation (the docs target).
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev binutils pkg-config)
-if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(libbenchmark-dev libeigen3-dev libopenblas-dev)
-fi
+for option in "$@"; do
+  case "$option" in
+    --bench) packages+=(libbenchmark-dev libeigen3-dev libopenblas-dev) ;;
+    --docs) packages+=(doxygen) ;;
+    *) echo "usage: $0 [--bench] [--docs]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -15,6 +15,7 @@
 
 namespace tarvex {
 
+// What a failed check found: the low 4 bits of a fault code.
 enum class FaultKind : std::uint32_t {
   AssertionFault = 0,  // an asserted precondition (equal lengths, conforming shapes) is false
   RangeFault = 1,      // a value lies outside the range of the type it is assigned to
@@ -24,8 +25,11 @@ enum class FaultKind : std::uint32_t {
 // Identity of one instance: its name ("RN", "LRMxN", ...), the source that instantiates it and
 // the generic source whose line numbers the fault codes carry.
 struct ModuleId {
+  // The instance: "RN", "LRN", "RMxN", "LRMxN", "GaussElimReal", ...
   std::string_view instance;
+  // The source that instantiates it: "src/rn.cc", ...
   std::string_view source;
+  // The generic source whose lines the fault codes carry: "src/vector_n-inl.h", ...
   std::string_view generic_source;
 };
 
@@ -33,9 +37,14 @@ struct ModuleId {
 constexpr std::uint32_t FaultCode(std::uint32_t line, FaultKind kind) {
   return line * 16 + static_cast<std::uint32_t>(kind);
 }
+// The kind of a fault code: its low 4 bits.
 constexpr FaultKind FaultKindOf(std::uint32_t code) { return static_cast<FaultKind>(code & 15u); }
+// The line of a fault code: the line of the failed check in the generic source.
 constexpr std::uint32_t FaultLineOf(std::uint32_t code) { return code >> 4; }
 
+// The name of a kind as written in the code: "AssertionFault", "RangeFault" or
+// "SubscriptFault"; "UnknownFault" for a value that is none of them (the low 4 bits of a code
+// not made by the library). The text is a constant that lives as long as the library.
 TARVEX_API std::string_view ToString(FaultKind kind);
 
 // Receives every fault report. If it returns, the library aborts the process.
@@ -55,12 +64,18 @@ TARVEX_API FaultHook SetFaultHook(FaultHook hook);
 // which lives as long as the library.
 class TARVEX_API Fault : public std::exception {
  public:
+  // The fault `code` reported for `module`, which must outlive the exception.
   Fault(const ModuleId& module, std::uint32_t code);
+  // The line AbortingFaultHook prints, without the newline.
   const char* what() const noexcept override;
 
+  // The instance the fault was reported for.
   const ModuleId& module() const noexcept { return *module_; }
+  // The fault code: line * 16 + kind.
   std::uint32_t code() const noexcept { return code_; }
+  // The kind, from the code.
   FaultKind kind() const noexcept { return FaultKindOf(code_); }
+  // The line of the failed check in module().generic_source.
   std::uint32_t line() const noexcept { return FaultLineOf(code_); }
 
  private:

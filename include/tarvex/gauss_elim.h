@@ -17,9 +17,12 @@
 namespace tarvex {
 
 template <class E>
+// The family over one element type; use it through GaussElimReal and GaussElimLongReal.
 class TARVEX_API GaussElim {
  public:
+  // float or double.
   using ElemT = E;
+  // The matrix type: a view of the caller's row-major elements.
   using T = MatrixView<ElemT>;
   static_assert(std::is_same_v<ElemT, float> || std::is_same_v<ElemT, double>);
 

@@ -10,8 +10,10 @@
 
 namespace tarvex {
 
+// The instance; its operations are those of GaussElim.
 using GaussElimLongReal = GaussElim<double>;
 
+// Its identity, defined with the instance in the library.
 template <>
 const ModuleId GaussElim<double>::kModule;
 

@@ -9,8 +9,10 @@
 
 namespace tarvex {
 
+// The instance; its operations are those of GaussElim.
 using GaussElimReal = GaussElim<float>;
 
+// Its identity, defined with the instance in the library.
 template <>
 const ModuleId GaussElim<float>::kModule;
 

@@ -5,6 +5,7 @@
 #define TARVEX_LANGUAGE_H_
 
 #if defined(__cplusplus) && __cplusplus >= 202002L
+// 1 when the compiler reads C++20 or later, else 0.
 #define TARVEX_CXX20 1
 #else
 #define TARVEX_CXX20 0

@@ -10,8 +10,10 @@
 
 namespace tarvex {
 
+// The instance; its operations are those of MatrixN.
 using LRMxN = MatrixN<LRMxNRep>;
 
+// Its identity, defined with the instance in the library.
 template <>
 const ModuleId MatrixN<LRMxNRep>::kModule;
 

@@ -11,8 +11,11 @@
 
 namespace tarvex {
 
+// What MatrixN is instantiated with.
 struct TARVEX_API LRMxNRep {
+  // The matrix type.
   using T = MatrixView<double>;
+  // The element type.
   using ElemT = double;
 };
 

@@ -12,8 +12,11 @@
 
 namespace tarvex {
 
+// What VectorN is instantiated with.
 struct TARVEX_API LRNRep {
+  // The vector type.
   using T = std::span<double>;
+  // The element type.
   using ElemT = double;
 };
 

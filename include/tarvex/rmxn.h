@@ -10,8 +10,10 @@
 
 namespace tarvex {
 
+// The instance; its operations are those of MatrixN.
 using RMxN = MatrixN<RMxNRep>;
 
+// Its identity, defined with the instance in the library.
 template <>
 const ModuleId MatrixN<RMxNRep>::kModule;
 

@@ -11,8 +11,11 @@
 
 namespace tarvex {
 
+// What MatrixN is instantiated with.
 struct TARVEX_API RMxNRep {
+  // The matrix type.
   using T = MatrixView<float>;
+  // The element type.
   using ElemT = float;
 };
 

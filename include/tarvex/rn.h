@@ -10,8 +10,10 @@
 
 namespace tarvex {
 
+// The instance; its operations are those of VectorN.
 using RN = VectorN<RNRep>;
 
+// Its identity, defined with the instance in the library.
 template <>
 const ModuleId VectorN<RNRep>::kModule;
 

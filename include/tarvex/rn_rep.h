@@ -12,8 +12,11 @@
 
 namespace tarvex {
 
+// What VectorN is instantiated with.
 struct TARVEX_API RNRep {
+  // The vector type.
   using T = std::span<float>;
+  // The element type.
   using ElemT = float;
 };
 

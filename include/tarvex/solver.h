@@ -54,9 +54,12 @@ enum class SolveStatus : std::uint32_t {
 };
 
 template <class E>
+// The family over one element type; use it through SolverReal and SolverLongReal.
 class TARVEX_API Solver {
  public:
+  // float or double.
   using ElemT = E;
+  // The matrix type: a view of the caller's row-major elements.
   using T = MatrixView<ElemT>;
   static_assert(std::is_same_v<ElemT, float> || std::is_same_v<ElemT, double>);
 

@@ -10,8 +10,10 @@
 
 namespace tarvex {
 
+// The instance; its operations are those of Solver.
 using SolverLongReal = Solver<double>;
 
+// Its identity, defined with the instance in the library.
 template <>
 const ModuleId Solver<double>::kModule;
 
