@@ -4,7 +4,7 @@
 # --docs Doxygen for the reference documentation (the docs target).
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev binutils pkg-config)
+packages=(cmake g++ make libgtest-dev libgmock-dev libhwy-dev binutils pkg-config)
 for option in "$@"; do
   case "$option" in
     --bench) packages+=(libbenchmark-dev libeigen3-dev libopenblas-dev) ;;

@@ -15,10 +15,11 @@
 #include <limits>
 #include <type_traits>
 
+#include "disjoint.h"
 #include "ieee.h"
+#include "kernels/products.h"
 #include "loops.h"
 #include "print-inl.h"
-#include "product_kernels.h"
 #include "report_fault.h"
 #include "tarvex/gauss_elim.h"
 #include "tarvex/matrix_n.h"
@@ -127,7 +128,7 @@ void MatrixN<Rep>::MapRow(ConstVectorT a, ConstT m, VectorT r) {
   TARVEX_CHECK(Length(a.size()) == rows, AssertionFault);
   TARVEX_CHECK(Length(r.size()) == cols, AssertionFault);
   if (detail::Disjoint(r, a) && detail::Disjoint(r, detail::Elements(m))) {
-    detail::RowTimesMatrix(a, m, r);
+    kernels::RowTimesMatrix(a, m, r);
     return;
   }
   for (std::uint32_t j = 0; j < cols; ++j) {
@@ -143,7 +144,7 @@ void MatrixN<Rep>::MapCol(ConstT m, ConstVectorT a, VectorT r) {
   TARVEX_CHECK(Length(a.size()) == cols, AssertionFault);
   TARVEX_CHECK(Length(r.size()) == rows, AssertionFault);
   if (detail::Disjoint(r, a) && detail::Disjoint(r, detail::Elements(m))) {
-    detail::MatrixTimesColumn(m, a, r);
+    kernels::MatrixTimesColumn(m, a, r);
     return;
   }
   for (std::uint32_t i = 0; i < rows; ++i) {
@@ -162,7 +163,7 @@ void MatrixN<Rep>::Mul(ConstT m, ConstT n, T r) {
   TARVEX_CHECK(Length(r.cols()) == cols, AssertionFault);
   if (detail::Disjoint(detail::Elements(r), detail::Elements(m)) &&
       detail::Disjoint(detail::Elements(r), detail::Elements(n))) {
-    detail::RowsTimesMatrix(m, n, r);
+    kernels::MatrixProduct(m, n, r);
     return;
   }
   for (std::uint32_t i = 0; i < rows; ++i) {

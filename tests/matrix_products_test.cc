@@ -1,4 +1,5 @@
 // Row vector times matrix, matrix times column vector and matrix times matrix.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -16,6 +17,9 @@ namespace {
 using testing::Bits;
 using testing::Elements;
 using testing::Faults;
+using testing::Scattered;
+using testing::ScalarMapCol;
+using testing::ScalarMul;
 using testing::TestMatrix;
 
 template <class M>
@@ -197,49 +201,26 @@ TYPED_TEST(MatrixProducts, MapRowIntoARowOfTheMatrixIsTheTrueProduct) {
   EXPECT_EQ(m.bits(), (TestMatrix<E>{{1, 2, 3}, {9, 12, 15}}).bits());
 }
 
-// The products as the plain scalar loops form them, over raw storage so that an output may be
-// an input: every sum from +0.0 in increasing k, stored as soon as it is complete.
-template <class E>
-void ScalarMul(const E* m, const E* n, E* r, std::size_t rows, std::size_t inner,
-               std::size_t cols) {
-  for (std::size_t i = 0; i < rows; ++i) {
-    for (std::size_t j = 0; j < cols; ++j) {
-      double s = 0.0;
-      for (std::size_t k = 0; k < inner; ++k) {
-        s = s + static_cast<double>(m[i * inner + k]) * static_cast<double>(n[k * cols + j]);
-      }
-      r[i * cols + j] = static_cast<E>(s);
-    }
-  }
-}
-
-template <class E>
-void ScalarMapCol(const E* m, const E* a, E* r, std::size_t rows, std::size_t cols) {
-  for (std::size_t i = 0; i < rows; ++i) {
-    double s = 0.0;
-    for (std::size_t k = 0; k < cols; ++k) {
-      s = s + static_cast<double>(m[i * cols + k]) * static_cast<double>(a[k]);
-    }
-    r[i] = static_cast<E>(s);
-  }
-}
-
-// Values of many magnitudes and signs, so that any change in the order of the additions shows.
-template <class E>
-std::vector<E> Scattered(std::size_t count, std::mt19937& engine) {
-  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
-  std::uniform_int_distribution<int> exponent(-24, 24);
-  std::vector<E> v(count);
-  for (E& e : v) e = static_cast<E>(std::ldexp(mantissa(engine), exponent(engine)));
-  return v;
-}
-
-// Shapes on both sides of every block size the products may work in.
+// Shapes on both sides of every block and tile size the products may work in: register tiles
+// of 6 or 8 rows by 4, 8 or 24 columns, groups of 8 or 16 rows in MapCol, blocks of 96 rows,
+// 256 inner terms and 480 columns, and the size below which products are not packed.
 struct Shape {
   std::size_t rows, inner, cols;
 };
-constexpr Shape kShapes[] = {{1, 1, 1},  {1, 7, 16}, {3, 5, 17},  {4, 16, 15}, {5, 33, 32},
-                             {8, 2, 47}, {9, 20, 3}, {13, 1, 64}, {2, 3, 530}};
+constexpr Shape kShapes[] = {
+    {1, 1, 1},    {1, 7, 16},    {3, 5, 17},    {4, 16, 15},   {5, 33, 32},  {8, 2, 47},
+    {9, 20, 3},   {13, 1, 64},   {2, 3, 530},   {15, 9, 7},    {16, 8, 8},   {17, 31, 23},
+    {33, 5, 25},  {47, 48, 49},  {48, 48, 48},  {49, 50, 47},  {6, 300, 24}, {97, 257, 481},
+    {96, 256, 480}, {95, 513, 9}, {200, 60, 961}};
+
+// A -0.0 row, an infinity and a NaN: each reaches only its own sums, on every path.
+template <class E>
+void AddSpecialValues(std::vector<E>& m, std::size_t rows, std::size_t inner) {
+  if (rows < 3 || inner < 2) return;
+  std::fill_n(m.begin(), inner, E{-0.0});
+  m[inner + 1] = testing::kInf<E>;
+  m[2 * inner + inner / 2] = testing::PayloadNaN<E>();
+}
 
 TYPED_TEST(MatrixProducts, EverySumIsFormedInTheScalarOrder) {
   using M = TypeParam;
@@ -247,7 +228,8 @@ TYPED_TEST(MatrixProducts, EverySumIsFormedInTheScalarOrder) {
   std::mt19937 engine(2385);
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(::testing::Message() << shape.rows << " x " << shape.inner << " x " << shape.cols);
-    const std::vector<E> m = Scattered<E>(shape.rows * shape.inner, engine);
+    std::vector<E> m = Scattered<E>(shape.rows * shape.inner, engine);
+    AddSpecialValues(m, shape.rows, shape.inner);
     const std::vector<E> n = Scattered<E>(shape.inner * shape.cols, engine);
     std::vector<E> r(shape.rows * shape.cols);
     std::vector<E> expected(r.size());

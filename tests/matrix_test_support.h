@@ -3,8 +3,10 @@
 #ifndef TARVEX_TESTS_MATRIX_TEST_SUPPORT_H_
 #define TARVEX_TESTS_MATRIX_TEST_SUPPORT_H_
 
+#include <cmath>
 #include <cstddef>
 #include <initializer_list>
+#include <random>
 #include <vector>
 
 #include "tarvex/matrix_view.h"
@@ -47,6 +49,43 @@ class TestMatrix {
   std::size_t rows_;
   std::size_t cols_;
 };
+
+// The products as the plain scalar loops form them, over raw storage so that an output may be
+// an input: every sum from +0.0 in increasing k, stored as soon as it is complete.
+template <class E>
+void ScalarMul(const E* m, const E* n, E* r, std::size_t rows, std::size_t inner,
+               std::size_t cols) {
+  for (std::size_t i = 0; i < rows; ++i) {
+    for (std::size_t j = 0; j < cols; ++j) {
+      double s = 0.0;
+      for (std::size_t k = 0; k < inner; ++k) {
+        s = s + static_cast<double>(m[i * inner + k]) * static_cast<double>(n[k * cols + j]);
+      }
+      r[i * cols + j] = static_cast<E>(s);
+    }
+  }
+}
+
+template <class E>
+void ScalarMapCol(const E* m, const E* a, E* r, std::size_t rows, std::size_t cols) {
+  for (std::size_t i = 0; i < rows; ++i) {
+    double s = 0.0;
+    for (std::size_t k = 0; k < cols; ++k) {
+      s = s + static_cast<double>(m[i * cols + k]) * static_cast<double>(a[k]);
+    }
+    r[i] = static_cast<E>(s);
+  }
+}
+
+// Values of many magnitudes and signs, so that any change in the order of the additions shows.
+template <class E>
+std::vector<E> Scattered(std::size_t count, std::mt19937& engine) {
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-24, 24);
+  std::vector<E> v(count);
+  for (E& e : v) e = static_cast<E>(std::ldexp(mantissa(engine), exponent(engine)));
+  return v;
+}
 
 }  // namespace tarvex::testing
 

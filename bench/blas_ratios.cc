@@ -1,0 +1,254 @@
+// The products against OpenBLAS (one thread) and Eigen (built for this machine), as ratios of
+// speed measured in one process: in each round every implementation runs once, in turn, and
+// the ratio of a round compares runs seconds apart; the table gives the median over rounds.
+// tarvex runs on every kernel target this CPU has, one column each.
+//
+//   blas_ratios [rounds [name filter]]
+//   blas_ratios threads [rounds]     Mul on 1, 2, 4 and 8 threads, the peers on as many
+#include <cblas.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "eigen_native_peer.h"
+#include "tarvex/kernel_target.h"
+#include "tarvex/lrmxn.h"
+#include "tarvex/rmxn.h"
+#include "tarvex/threads.h"
+
+extern "C" void openblas_set_num_threads(int);
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 != 0 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// Seconds per call of `run`, repeated for at least `min_seconds`.
+double SecondsPerCall(const std::function<void()>& run, double min_seconds) {
+  long calls = 0;
+  const auto start = Clock::now();
+  double elapsed = 0;
+  do {
+    run();
+    ++calls;
+    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  } while (elapsed < min_seconds);
+  return elapsed / static_cast<double>(calls);
+}
+
+struct Case {
+  std::string name;
+  std::string peer;   // what the goal is measured against
+  double goal;        // tarvex speed / peer speed to reach
+  std::function<void()> tarvex;
+  std::function<void()> openblas;
+  std::function<void()> eigen;
+};
+
+template <class E>
+std::vector<E> Operand(std::size_t count, std::mt19937& engine) {
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  std::vector<E> v(count);
+  for (E& e : v) e = static_cast<E>(value(engine));
+  return v;
+}
+
+// The operands of one case, kept alive as long as the case.
+struct Operands {
+  std::vector<float> fm, fn, fr, fa;
+  std::vector<double> dm, dn, dr, da;
+};
+
+std::vector<Case> Cases(std::vector<Operands>& store) {
+  std::vector<Case> cases;
+  std::mt19937 engine(2385);
+  store.reserve(64);
+  for (const std::size_t n : {256, 512, 1024, 2048}) {
+    Operands& o = store.emplace_back();
+    o.dm = Operand<double>(n * n, engine);
+    o.dn = Operand<double>(n * n, engine);
+    o.dr.resize(n * n);
+    o.fm.assign(o.dm.begin(), o.dm.end());
+    o.fn.assign(o.dn.begin(), o.dn.end());
+    o.fr.resize(n * n);
+    const int i = static_cast<int>(n);
+    const auto dgemm = [&o, i] {
+      cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, i, i, i, 1.0, o.dm.data(), i,
+                  o.dn.data(), i, 0.0, o.dr.data(), i);
+    };
+    const auto eigen = [&o, n] { tarvex::bench::EigenMul(o.dm.data(), o.dn.data(), o.dr.data(), n); };
+    cases.push_back({"LRMxN.Mul " + std::to_string(n), "dgemm", 0.8,
+                     [&o, n] {
+                       tarvex::LRMxN::Mul(tarvex::MatrixView<const double>(o.dm.data(), n, n),
+                                          tarvex::MatrixView<const double>(o.dn.data(), n, n),
+                                          tarvex::MatrixView<double>(o.dr.data(), n, n));
+                     },
+                     dgemm, eigen});
+    cases.push_back({"RMxN.Mul " + std::to_string(n), "dgemm", 0.75,
+                     [&o, n] {
+                       tarvex::RMxN::Mul(tarvex::MatrixView<const float>(o.fm.data(), n, n),
+                                         tarvex::MatrixView<const float>(o.fn.data(), n, n),
+                                         tarvex::MatrixView<float>(o.fr.data(), n, n));
+                     },
+                     dgemm, eigen});
+  }
+  for (const std::size_t n : {256, 1024, 4096}) {
+    Operands& o = store.emplace_back();
+    o.dm = Operand<double>(n * n, engine);
+    o.da = Operand<double>(n, engine);
+    o.dr.resize(n);
+    const int i = static_cast<int>(n);
+    cases.push_back({"LRMxN.MapCol " + std::to_string(n), "dgemv", 0.8,
+                     [&o, n] {
+                       tarvex::LRMxN::MapCol(tarvex::MatrixView<const double>(o.dm.data(), n, n),
+                                             o.da, o.dr);
+                     },
+                     [&o, i] {
+                       cblas_dgemv(CblasRowMajor, CblasNoTrans, i, i, 1.0, o.dm.data(), i,
+                                   o.da.data(), 1, 0.0, o.dr.data(), 1);
+                     },
+                     [&o, n] { tarvex::bench::EigenMapCol(o.dm.data(), o.da.data(), o.dr.data(), n); }});
+    cases.push_back({"LRMxN.MapRow " + std::to_string(n), "dgemv", 0.8,
+                     [&o, n] {
+                       tarvex::LRMxN::MapRow(o.da, tarvex::MatrixView<const double>(o.dm.data(), n, n),
+                                             o.dr);
+                     },
+                     [&o, i] {
+                       cblas_dgemv(CblasRowMajor, CblasTrans, i, i, 1.0, o.dm.data(), i,
+                                   o.da.data(), 1, 0.0, o.dr.data(), 1);
+                     },
+                     [&o, n] { tarvex::bench::EigenMapRow(o.da.data(), o.dm.data(), o.dr.data(), n); }});
+  }
+  return cases;
+}
+
+std::string CpuModel() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);) {
+    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+  }
+  return "unknown";
+}
+
+std::string Load() {
+  std::ifstream loadavg("/proc/loadavg");
+  std::string one, five, fifteen;
+  loadavg >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+}  // namespace
+
+// Mul at n = 2048 and 4096 on 1, 2, 4 and 8 threads, each peer on as many: ratios to the
+// peers, and tarvex's speed-up over its own one-thread speed.
+int CompareThreads(int rounds) {
+  std::printf("CPU: %s, %u CPUs; load before: %s; %d rounds\n", CpuModel().c_str(),
+              std::thread::hardware_concurrency(), Load().c_str(), rounds);
+  std::printf("%-16s %7s %9s %9s %9s %9s\n", "case", "threads", "vs dgemm", "vs Eigen", "GFLOP/s",
+              "speed-up");
+  std::mt19937 engine(2385);
+  for (const std::size_t n : {2048, 4096}) {
+    const std::vector<double> m = Operand<double>(n * n, engine);
+    const std::vector<double> b = Operand<double>(n * n, engine);
+    std::vector<double> r(n * n);
+    const int i = static_cast<int>(n);
+    double one_thread = 0;
+    for (const int threads : {1, 2, 4, 8}) {
+      tarvex::SetThreadCount(static_cast<unsigned>(threads));
+      openblas_set_num_threads(threads);
+      tarvex::bench::EigenUseThreads(threads);
+      const auto ours = [&] {
+        tarvex::LRMxN::Mul(tarvex::MatrixView<const double>(m.data(), n, n),
+                           tarvex::MatrixView<const double>(b.data(), n, n),
+                           tarvex::MatrixView<double>(r.data(), n, n));
+      };
+      const auto dgemm = [&] {
+        cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, i, i, i, 1.0, m.data(), i,
+                    b.data(), i, 0.0, r.data(), i);
+      };
+      const auto eigen = [&] { tarvex::bench::EigenMul(m.data(), b.data(), r.data(), n); };
+      std::vector<double> vs_dgemm, vs_eigen, seconds;
+      for (int round = 0; round < rounds; ++round) {
+        const double t_ours = SecondsPerCall(ours, 0.3);
+        vs_dgemm.push_back(SecondsPerCall(dgemm, 0.3) / t_ours);
+        vs_eigen.push_back(SecondsPerCall(eigen, 0.3) / t_ours);
+        seconds.push_back(t_ours);
+      }
+      const double t = Median(seconds);
+      if (threads == 1) one_thread = t;
+      std::printf("LRMxN.Mul %-6zu %7d %9.2f %9.2f %9.2f %9.2f\n", n, threads, Median(vs_dgemm),
+                  Median(vs_eigen), 2.0 * static_cast<double>(n * n * n) / t / 1e9,
+                  one_thread / t);
+    }
+  }
+  std::printf("load after: %s\n", Load().c_str());
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "threads") {
+    return CompareThreads(argc > 2 ? std::atoi(argv[2]) : 3);
+  }
+  tarvex::SetThreadCount(1);
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
+  const std::string_view filter = argc > 2 ? argv[2] : "";
+  openblas_set_num_threads(1);
+  tarvex::bench::EigenUseThreads(1);
+  const std::vector<std::string_view> targets = tarvex::KernelTargets();
+  std::printf("CPU: %s; load before: %s; %d rounds, median of per-round ratios\n",
+              CpuModel().c_str(), Load().c_str(), rounds);
+  std::printf("%-20s %-6s %5s", "case", "peer", "goal");
+  for (const auto target : targets) std::printf(" %9.*s", static_cast<int>(target.size()), target.data());
+  std::printf(" %9s %9s  %s\n", "vs Eigen", "GFLOP/s", "best target vs goal");
+
+  std::vector<Operands> store;
+  for (const Case& c : Cases(store)) {
+    if (c.name.find(filter) == std::string::npos) continue;
+    // Every sample long enough to hide the clock, short enough for seven rounds per case.
+    constexpr double kSample = 0.15;
+    std::vector<std::vector<double>> vs_peer(targets.size());
+    std::vector<double> vs_eigen;
+    std::vector<double> best_seconds;
+    c.tarvex();
+    c.openblas();
+    c.eigen();
+    for (int round = 0; round < rounds; ++round) {
+      const double peer = SecondsPerCall(c.openblas, kSample);
+      const double eigen = SecondsPerCall(c.eigen, kSample);
+      double best = 0;
+      for (std::size_t t = 0; t < targets.size(); ++t) {
+        tarvex::SetKernelTarget(targets[t]);
+        const double ours = SecondsPerCall(c.tarvex, kSample);
+        vs_peer[t].push_back(peer / ours);
+        if (t == 0) best = ours;
+      }
+      vs_eigen.push_back(eigen / best);
+      best_seconds.push_back(best);
+    }
+    tarvex::SetKernelTarget(targets.front());
+    std::printf("%-20s %-6s %5.2f", c.name.c_str(), c.peer.c_str(), c.goal);
+    for (const auto& ratios : vs_peer) std::printf(" %9.2f", Median(ratios));
+    const std::size_t n = std::stoul(c.name.substr(c.name.find(' ') + 1));
+    const bool product = c.name.find(".Mul") != std::string::npos;
+    const double flops = 2.0 * static_cast<double>(n) * static_cast<double>(n) *
+                         (product ? static_cast<double>(n) : 1.0);
+    std::printf(" %9.2f %9.2f  %s\n", Median(vs_eigen), flops / Median(best_seconds) / 1e9,
+                Median(vs_peer.front()) >= c.goal ? "met" : "not met");
+  }
+  std::printf("load after: %s\n", Load().c_str());
+}

@@ -1,0 +1,19 @@
+// Eigen's products on raw row-major storage, compiled for this machine (-march=native) so that
+// the comparison is with Eigen as its users build it.
+#ifndef TARVEX_BENCH_EIGEN_NATIVE_PEER_H_
+#define TARVEX_BENCH_EIGEN_NATIVE_PEER_H_
+
+#include <cstddef>
+
+namespace tarvex::bench {
+
+void EigenMul(const double* m, const double* n, double* r, std::size_t order);
+void EigenMapCol(const double* m, const double* a, double* r, std::size_t order);
+void EigenMapRow(const double* a, const double* m, double* r, std::size_t order);
+
+// The threads Eigen's products may use (it parallelises them with OpenMP).
+void EigenUseThreads(int count);
+
+}  // namespace tarvex::bench
+
+#endif  // TARVEX_BENCH_EIGEN_NATIVE_PEER_H_

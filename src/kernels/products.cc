@@ -1,0 +1,513 @@
+// The matrix products, compiled once per target. Every sum is one double lane of one register,
+// from +0.0, receiving widen(m[i][k]) * widen(n[k][j]) for k increasing: a multiply, then an
+// add, never fused. Blocking, packing and tiling choose only which sums progress together.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "kernels/products.cc"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+// Before foreach_target.h's first pass ends:
+#include <hwy/highway.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <span>
+#include <type_traits>
+
+#include "ieee.h"
+#include "kernels/products.h"
+#include "loops.h"
+
+#ifndef TARVEX_SRC_KERNELS_PRODUCTS_ONCE_
+#define TARVEX_SRC_KERNELS_PRODUCTS_ONCE_
+namespace tarvex::kernels {
+
+// Blocks of the packed product, the same on every target so that one workspace serves them
+// all: MC rows of m and KC of its columns (in the second-level cache), KC rows of n and NC of
+// its columns. MC is a multiple of every tile height, NC of every tile width.
+inline constexpr std::size_t kBlockRows = 96;
+inline constexpr std::size_t kBlockInner = 256;
+inline constexpr std::size_t kBlockCols = 480;
+
+// Per thread, allocated at the first product that needs it: m's block, n's block and, for
+// float outputs, the double sums of an MC x NC block of r between blocks of the inner index.
+struct ProductWorkspace {
+  static constexpr std::size_t kLeft = kBlockRows * kBlockInner;
+  static constexpr std::size_t kRight = kBlockInner * kBlockCols;
+  static constexpr std::size_t kSums = kBlockRows * kBlockCols;
+  static constexpr std::align_val_t kAlignment{64};
+
+  double* storage = nullptr;
+
+  ProductWorkspace() = default;
+  ProductWorkspace(const ProductWorkspace&) = delete;
+  ProductWorkspace& operator=(const ProductWorkspace&) = delete;
+  ~ProductWorkspace() { ::operator delete[](storage, kAlignment); }
+
+  bool Ready() {
+    if (storage == nullptr) {
+      storage = static_cast<double*>(::operator new[]((kLeft + kRight + kSums) * sizeof(double),
+                                                      kAlignment, std::nothrow));
+    }
+    return storage != nullptr;
+  }
+  double* left() const { return storage; }
+  double* right() const { return storage + kLeft; }
+  double* sums() const { return storage + kLeft + kRight; }
+};
+
+inline ProductWorkspace& ThisThreadsWorkspace() {
+  thread_local ProductWorkspace workspace;
+  return workspace;
+}
+
+}  // namespace tarvex::kernels
+#endif  // TARVEX_SRC_KERNELS_PRODUCTS_ONCE_
+
+HWY_BEFORE_NAMESPACE();
+namespace tarvex::kernels::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using Doubles = hn::ScalableTag<double>;
+using Vector = hn::Vec<Doubles>;
+
+// The register tile: kTileRows x kTileVectors vectors of running sums, enough to cover the
+// latency of the additions and few enough to leave registers for the operands.
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+constexpr std::size_t kTileRows = 8;
+constexpr std::size_t kTileVectors = 3;
+#else
+constexpr std::size_t kTileRows = 6;
+constexpr std::size_t kTileVectors = 2;
+#endif
+constexpr std::size_t kLanes = hn::MaxLanes(Doubles());
+constexpr std::size_t kTileCols = kTileVectors * kLanes;
+static_assert(kBlockRows % kTileRows == 0 && kBlockCols % kTileCols == 0);
+
+// One tile of sums over `inner` terms: left holds the tile's rows interleaved (element k of row
+// i at k * kTileRows + i), right its columns interleaved (k * kTileCols + j). The sums start at
+// +0.0 when `first`, else from the values parked at `sums` (row stride `stride`), and are
+// parked there again.
+HWY_INLINE void Tile(const double* HWY_RESTRICT left, const double* HWY_RESTRICT right,
+                     std::size_t inner, double* sums, std::size_t stride, bool first) {
+  const Doubles d;
+  Vector acc[kTileRows][kTileVectors];
+  for (std::size_t i = 0; i < kTileRows; ++i) {
+    for (std::size_t v = 0; v < kTileVectors; ++v) {
+      acc[i][v] = first ? hn::Zero(d) : hn::LoadU(d, sums + i * stride + v * kLanes);
+    }
+  }
+  for (std::size_t k = 0; k < inner; ++k) {
+    Vector column[kTileVectors];
+    for (std::size_t v = 0; v < kTileVectors; ++v) {
+      column[v] = hn::Load(d, right + k * kTileCols + v * kLanes);
+    }
+    for (std::size_t i = 0; i < kTileRows; ++i) {
+      const Vector x = hn::Set(d, left[k * kTileRows + i]);
+      for (std::size_t v = 0; v < kTileVectors; ++v) {
+        acc[i][v] = hn::Add(acc[i][v], hn::Mul(x, column[v]));
+      }
+    }
+  }
+  for (std::size_t i = 0; i < kTileRows; ++i) {
+    for (std::size_t v = 0; v < kTileVectors; ++v) {
+      hn::StoreU(acc[i][v], d, sums + i * stride + v * kLanes);
+    }
+  }
+}
+
+// m[first_row ..][first_k ..] as tiles of kTileRows rows, widened; rows past the end are zero.
+template <class E>
+void PackLeft(MatrixView<const E> m, std::size_t first_row, std::size_t rows,
+              std::size_t first_k, std::size_t inner, double* HWY_RESTRICT to) {
+  for (std::size_t tile = 0; tile < rows; tile += kTileRows) {
+    const std::size_t height = std::min(kTileRows, rows - tile);
+    for (std::size_t i = 0; i < kTileRows; ++i) {
+      if (i < height) {
+        const E* from = m.row(first_row + tile + i).data() + first_k;
+        for (std::size_t k = 0; k < inner; ++k) to[k * kTileRows + i] = detail::Widen(from[k]);
+      } else {
+        for (std::size_t k = 0; k < inner; ++k) to[k * kTileRows + i] = 0.0;
+      }
+    }
+    to += inner * kTileRows;
+  }
+}
+
+// n[first_k ..][first_col ..] as tiles of kTileCols columns, widened; columns past the end are
+// zero.
+template <class E>
+void PackRight(MatrixView<const E> n, std::size_t first_k, std::size_t inner,
+               std::size_t first_col, std::size_t cols, double* HWY_RESTRICT to) {
+  for (std::size_t tile = 0; tile < cols; tile += kTileCols) {
+    const std::size_t width = std::min(kTileCols, cols - tile);
+    for (std::size_t k = 0; k < inner; ++k) {
+      const E* from = n.row(first_k + k).data() + first_col + tile;
+      double* row = to + k * kTileCols;
+      for (std::size_t j = 0; j < width; ++j) row[j] = detail::Widen(from[j]);
+      for (std::size_t j = width; j < kTileCols; ++j) row[j] = 0.0;
+    }
+    to += inner * kTileCols;
+  }
+}
+
+// The tiles of one block: rows x cols sums parked at `sums` (row stride `stride`), over the
+// packed blocks left and right of `inner` terms. Edge tiles run on a full tile of their own.
+void BlockOfTiles(const double* left, const double* right, std::size_t rows, std::size_t cols,
+                  std::size_t inner, double* sums, std::size_t stride, bool first) {
+  for (std::size_t j = 0; j < cols; j += kTileCols) {
+    const std::size_t width = std::min(kTileCols, cols - j);
+    for (std::size_t i = 0; i < rows; i += kTileRows) {
+      const std::size_t height = std::min(kTileRows, rows - i);
+      const double* tile_left = left + i * inner;
+      const double* tile_right = right + j * inner;
+      double* tile_sums = sums + i * stride + j;
+      if (height == kTileRows && width == kTileCols) {
+        Tile(tile_left, tile_right, inner, tile_sums, stride, first);
+        continue;
+      }
+      double edge[kTileRows * kTileCols];
+      for (std::size_t r = 0; r < height && !first; ++r) {
+        std::copy_n(tile_sums + r * stride, width, edge + r * kTileCols);
+      }
+      Tile(tile_left, tile_right, inner, edge, kTileCols, first);
+      for (std::size_t r = 0; r < height; ++r) {
+        std::copy_n(edge + r * kTileCols, width, tile_sums + r * stride);
+      }
+    }
+  }
+}
+
+// Double outputs park their sums in r itself, so n's block is packed once for all of m's rows.
+void PackedProduct(MatrixView<const double> m, MatrixView<const double> n, MatrixView<double> r,
+                   const ProductWorkspace& workspace) {
+  const std::size_t rows = m.rows();
+  const std::size_t inner = n.rows();
+  const std::size_t cols = n.cols();
+  for (std::size_t jc = 0; jc < cols; jc += kBlockCols) {
+    const std::size_t nc = std::min(kBlockCols, cols - jc);
+    for (std::size_t pc = 0; pc < inner; pc += kBlockInner) {
+      const std::size_t kc = std::min(kBlockInner, inner - pc);
+      PackRight(n, pc, kc, jc, nc, workspace.right());
+      for (std::size_t ic = 0; ic < rows; ic += kBlockRows) {
+        const std::size_t mc = std::min(kBlockRows, rows - ic);
+        PackLeft(m, ic, mc, pc, kc, workspace.left());
+        BlockOfTiles(workspace.left(), workspace.right(), mc, nc, kc,
+                     r.row(ic).data() + jc, cols, pc == 0);
+      }
+    }
+  }
+}
+
+// Float outputs park an MC x NC block's sums in double, and round them once at the end.
+void PackedProduct(MatrixView<const float> m, MatrixView<const float> n, MatrixView<float> r,
+                   const ProductWorkspace& workspace) {
+  const std::size_t rows = m.rows();
+  const std::size_t inner = n.rows();
+  const std::size_t cols = n.cols();
+  for (std::size_t jc = 0; jc < cols; jc += kBlockCols) {
+    const std::size_t nc = std::min(kBlockCols, cols - jc);
+    for (std::size_t ic = 0; ic < rows; ic += kBlockRows) {
+      const std::size_t mc = std::min(kBlockRows, rows - ic);
+      for (std::size_t pc = 0; pc < inner; pc += kBlockInner) {
+        const std::size_t kc = std::min(kBlockInner, inner - pc);
+        PackRight(n, pc, kc, jc, nc, workspace.right());
+        PackLeft(m, ic, mc, pc, kc, workspace.left());
+        BlockOfTiles(workspace.left(), workspace.right(), mc, nc, kc, workspace.sums(),
+                     kBlockCols, pc == 0);
+      }
+      for (std::size_t i = 0; i < mc; ++i) {
+        const double* sums = workspace.sums() + i * kBlockCols;
+        float* to = r.row(ic + i).data() + jc;
+        for (std::size_t j = 0; j < nc; ++j) to[j] = detail::Narrow<float>(sums[j]);
+      }
+    }
+  }
+}
+
+// Products too small to repay packing: sixteen sums at a time, read in place.
+template <class E>
+void DirectProduct(MatrixView<const E> m, MatrixView<const E> n, MatrixView<E> r) {
+  constexpr std::size_t kSums = 16;
+  const std::size_t inner = n.rows();
+  const std::size_t cols = n.cols();
+  std::size_t j = 0;
+  for (; j + kSums <= cols; j += kSums) {
+    for (std::size_t i = 0; i < m.rows(); ++i) {
+      const E* m_row = m.row(i).data();
+      double sums[kSums] = {};
+      for (std::size_t k = 0; k < inner; ++k) {
+        const double x = detail::Widen(m_row[k]);
+        const E* n_row = n.row(k).data() + j;
+        for (std::size_t c = 0; c < kSums; ++c) sums[c] = sums[c] + x * detail::Widen(n_row[c]);
+      }
+      E* r_row = r.row(i).data() + j;
+      for (std::size_t c = 0; c < kSums; ++c) r_row[c] = detail::Narrow<E>(sums[c]);
+    }
+  }
+  for (; j < cols; ++j) {
+    for (std::size_t i = 0; i < m.rows(); ++i) {
+      r.row(i)[j] = detail::Narrow<E>(detail::DotProductDown(m.row(i), n, j));
+    }
+  }
+}
+
+template <class E>
+void Product(MatrixView<const E> m, MatrixView<const E> n, MatrixView<E> r) {
+  // Below this many terms packing costs more than it saves.
+  constexpr std::size_t kPackedTerms = std::size_t{48} * 48 * 48;
+  ProductWorkspace& workspace = ThisThreadsWorkspace();
+  if (m.rows() * n.rows() * n.cols() < kPackedTerms || !workspace.Ready()) {
+    DirectProduct(m, n, r);
+    return;
+  }
+  PackedProduct(m, n, r, workspace);
+}
+
+void ProductOfFloats(MatrixView<const float> m, MatrixView<const float> n, MatrixView<float> r) {
+  Product(m, n, r);
+}
+void ProductOfDoubles(MatrixView<const double> m, MatrixView<const double> n,
+                      MatrixView<double> r) {
+  Product(m, n, r);
+}
+
+// A vector of doubles from E's at p, widened exactly.
+template <class D, class E>
+HWY_INLINE hn::Vec<D> LoadWidened(D d, const E* HWY_RESTRICT p) {
+  if constexpr (std::is_same_v<E, double>) {
+    return hn::LoadU(d, p);
+  } else {
+    return hn::PromoteTo(d, hn::LoadU(hn::Rebind<E, D>(), p));
+  }
+}
+
+// r[first .. end - 1] of r := a · m. The running sums of a strip of columns stay in the first-level cache while m goes
+// by, four rows at a time, so that each strip of sums is loaded and stored once per four terms.
+template <class E>
+void RowTimesMatrixOf(std::span<const E> a, MatrixView<const E> m, std::span<E> r,
+                      std::size_t first, std::size_t end) {
+  constexpr std::size_t kStrip = 512;
+  constexpr std::size_t kRowsAtOnce = 4;
+  const Doubles d;
+  const std::size_t rows = a.size();
+  double sums[kStrip];
+  for (std::size_t j0 = first; j0 < end; j0 += kStrip) {
+    const std::size_t width = std::min(kStrip, end - j0);
+    const std::size_t vector_width = width - width % kLanes;
+    std::fill_n(sums, width, 0.0);
+    std::size_t k = 0;
+    for (; k + kRowsAtOnce <= rows; k += kRowsAtOnce) {
+      const E* row[kRowsAtOnce];
+      Vector x[kRowsAtOnce];
+      for (std::size_t t = 0; t < kRowsAtOnce; ++t) {
+        row[t] = m.row(k + t).data() + j0;
+        x[t] = hn::Set(d, detail::Widen(a[k + t]));
+      }
+      for (std::size_t j = 0; j < vector_width; j += kLanes) {
+        Vector s = hn::LoadU(d, sums + j);
+        for (std::size_t t = 0; t < kRowsAtOnce; ++t) {
+          s = hn::Add(s, hn::Mul(x[t], LoadWidened(d, row[t] + j)));
+        }
+        hn::StoreU(s, d, sums + j);
+      }
+      for (std::size_t j = vector_width; j < width; ++j) {
+        for (std::size_t t = 0; t < kRowsAtOnce; ++t) {
+          sums[j] = sums[j] + detail::Widen(a[k + t]) * detail::Widen(row[t][j]);
+        }
+      }
+    }
+    for (; k < rows; ++k) {
+      const double x = detail::Widen(a[k]);
+      const E* row = m.row(k).data() + j0;
+      for (std::size_t j = 0; j < width; ++j) sums[j] = sums[j] + x * detail::Widen(row[j]);
+    }
+    for (std::size_t j = 0; j < width; ++j) r[j0 + j] = detail::Narrow<E>(sums[j]);
+  }
+}
+
+// Four (or fewer) doubles a vector, whatever the target's width: one row's sum a lane.
+using Quad = hn::CappedTag<double, 4>;
+constexpr std::size_t kQuadLanes = hn::MaxLanes(Quad());
+
+// rows[t] holds elements k .. k + L - 1 of row t; afterwards rows[t] holds element k + t of
+// every row, one row a lane. (One lane is its own transpose.)
+HWY_INLINE void Transpose(Quad d, hn::Vec<Quad>* rows) {
+#if HWY_TARGET != HWY_SCALAR
+  if constexpr (kQuadLanes == 4) {
+    const auto t0 = hn::InterleaveLower(d, rows[0], rows[1]);
+    const auto t1 = hn::InterleaveUpper(d, rows[0], rows[1]);
+    const auto t2 = hn::InterleaveLower(d, rows[2], rows[3]);
+    const auto t3 = hn::InterleaveUpper(d, rows[2], rows[3]);
+    rows[0] = hn::ConcatLowerLower(d, t2, t0);
+    rows[1] = hn::ConcatLowerLower(d, t3, t1);
+    rows[2] = hn::ConcatUpperUpper(d, t2, t0);
+    rows[3] = hn::ConcatUpperUpper(d, t3, t1);
+  } else {
+    // Two lanes.
+    const auto t0 = hn::InterleaveLower(d, rows[0], rows[1]);
+    rows[1] = hn::InterleaveUpper(d, rows[0], rows[1]);
+    rows[0] = t0;
+  }
+#else
+  (void)d;
+  (void)rows;
+#endif
+}
+
+// r := m · a. Groups of rows go together, one row's running sum a lane: each group's rows are
+// read along in steps of L, transposed in registers, and each sum receives its terms in order.
+// Eight rows at once: more streams of rows, which often share cache sets (rows 4 KiB apart),
+// measured slower at n = 1024 on AVX-512.
+constexpr std::size_t kColumnGroups = 2;
+
+template <class E>
+void MatrixTimesColumnOf(MatrixView<const E> m, std::span<const E> a, std::span<E> r) {
+  constexpr std::size_t kRowsAtOnce = kColumnGroups * kQuadLanes;
+  const Quad d;
+  using QuadVector = hn::Vec<Quad>;
+  const std::size_t cols = a.size();
+  const std::size_t stepped_cols = cols - cols % kQuadLanes;
+  std::size_t i = 0;
+  for (; i + kRowsAtOnce <= m.rows(); i += kRowsAtOnce) {
+    QuadVector sums[kColumnGroups];
+    for (auto& s : sums) s = hn::Zero(d);
+    for (std::size_t k = 0; k < stepped_cols; k += kQuadLanes) {
+      // All groups' columns first, so that the groups' additions interleave.
+      QuadVector columns[kColumnGroups][kQuadLanes];
+      for (std::size_t g = 0; g < kColumnGroups; ++g) {
+        for (std::size_t t = 0; t < kQuadLanes; ++t) {
+          columns[g][t] = LoadWidened(d, m.row(i + g * kQuadLanes + t).data() + k);
+        }
+        Transpose(d, columns[g]);
+      }
+      for (std::size_t t = 0; t < kQuadLanes; ++t) {
+        const QuadVector x = hn::Set(d, detail::Widen(a[k + t]));
+        for (std::size_t g = 0; g < kColumnGroups; ++g) {
+          sums[g] = hn::Add(sums[g], hn::Mul(columns[g][t], x));
+        }
+      }
+    }
+    alignas(64) double lanes[kQuadLanes];
+    for (std::size_t k = stepped_cols; k < cols; ++k) {
+      for (std::size_t g = 0; g < kColumnGroups; ++g) {
+        for (std::size_t t = 0; t < kQuadLanes; ++t) {
+          lanes[t] = detail::Widen(m.row(i + g * kQuadLanes + t)[k]);
+        }
+        sums[g] = hn::Add(sums[g], hn::Mul(hn::Load(d, lanes), hn::Set(d, detail::Widen(a[k]))));
+      }
+    }
+    for (std::size_t g = 0; g < kColumnGroups; ++g) {
+      hn::Store(sums[g], d, lanes);
+      for (std::size_t t = 0; t < kQuadLanes; ++t) {
+        r[i + g * kQuadLanes + t] = detail::Narrow<E>(lanes[t]);
+      }
+    }
+  }
+  for (; i < m.rows(); ++i) r[i] = detail::Narrow<E>(detail::DotProduct(m.row(i), a));
+}
+
+void RowTimesFloats(std::span<const float> a, MatrixView<const float> m, std::span<float> r,
+                    std::size_t first, std::size_t end) {
+  RowTimesMatrixOf(a, m, r, first, end);
+}
+void RowTimesDoubles(std::span<const double> a, MatrixView<const double> m, std::span<double> r,
+                     std::size_t first, std::size_t end) {
+  RowTimesMatrixOf(a, m, r, first, end);
+}
+void FloatsTimesColumn(MatrixView<const float> m, std::span<const float> a, std::span<float> r) {
+  MatrixTimesColumnOf(m, a, r);
+}
+void DoublesTimesColumn(MatrixView<const double> m, std::span<const double> a,
+                        std::span<double> r) {
+  MatrixTimesColumnOf(m, a, r);
+}
+
+}  // namespace tarvex::kernels::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "kernels/parallel.h"
+#include "kernels/target.h"
+
+namespace tarvex::kernels {
+
+HWY_EXPORT(ProductOfFloats);
+HWY_EXPORT(ProductOfDoubles);
+HWY_EXPORT(RowTimesFloats);
+HWY_EXPORT(RowTimesDoubles);
+HWY_EXPORT(FloatsTimesColumn);
+HWY_EXPORT(DoublesTimesColumn);
+
+namespace {
+
+// The least work worth a thread of its own: some hundred microseconds, against the few
+// microseconds of waking one.
+constexpr std::size_t kProductTermsPerThread = std::size_t{1} << 20;
+constexpr std::size_t kMatrixVectorTermsPerThread = std::size_t{1} << 17;
+
+// Rows of m and r split among threads; n is read by all.
+template <class E, class Kernel>
+void ProductByRows(MatrixView<const E> m, MatrixView<const E> n, MatrixView<E> r, Kernel kernel) {
+  const std::size_t rows = m.rows();
+  const std::size_t parts = PartsFor(rows * n.rows() * n.cols(), kProductTermsPerThread, rows);
+  auto part = [&](std::size_t p) {
+    const std::size_t begin = ShareBegin(rows, parts, p);
+    const std::size_t count = ShareBegin(rows, parts, p + 1) - begin;
+    kernel(MatrixView<const E>(m.row(begin).data(), count, m.cols()), n,
+           MatrixView<E>(r.row(begin).data(), count, r.cols()));
+  };
+  RunParts(parts, part);
+}
+
+// Columns of m and elements of r split among threads; a is read by all.
+template <class E, class Kernel>
+void RowTimesByColumns(std::span<const E> a, MatrixView<const E> m, std::span<E> r,
+                       Kernel kernel) {
+  const std::size_t cols = r.size();
+  const std::size_t parts = PartsFor(a.size() * cols, kMatrixVectorTermsPerThread, cols);
+  auto part = [&](std::size_t p) {
+    kernel(a, m, r, ShareBegin(cols, parts, p), ShareBegin(cols, parts, p + 1));
+  };
+  RunParts(parts, part);
+}
+
+// Rows of m and elements of r split among threads; a is read by all.
+template <class E, class Kernel>
+void ColumnByRows(MatrixView<const E> m, std::span<const E> a, std::span<E> r, Kernel kernel) {
+  const std::size_t rows = m.rows();
+  const std::size_t parts = PartsFor(rows * a.size(), kMatrixVectorTermsPerThread, rows);
+  auto part = [&](std::size_t p) {
+    const std::size_t begin = ShareBegin(rows, parts, p);
+    const std::size_t count = ShareBegin(rows, parts, p + 1) - begin;
+    kernel(MatrixView<const E>(m.row(begin).data(), count, m.cols()), a, r.subspan(begin, count));
+  };
+  RunParts(parts, part);
+}
+
+}  // namespace
+
+void MatrixProduct(MatrixView<const float> m, MatrixView<const float> n, MatrixView<float> r) {
+  ProductByRows(m, n, r, TARVEX_DISPATCH(ProductOfFloats));
+}
+void MatrixProduct(MatrixView<const double> m, MatrixView<const double> n,
+                   MatrixView<double> r) {
+  ProductByRows(m, n, r, TARVEX_DISPATCH(ProductOfDoubles));
+}
+
+void RowTimesMatrix(std::span<const float> a, MatrixView<const float> m, std::span<float> r) {
+  RowTimesByColumns(a, m, r, TARVEX_DISPATCH(RowTimesFloats));
+}
+void RowTimesMatrix(std::span<const double> a, MatrixView<const double> m, std::span<double> r) {
+  RowTimesByColumns(a, m, r, TARVEX_DISPATCH(RowTimesDoubles));
+}
+
+void MatrixTimesColumn(MatrixView<const float> m, std::span<const float> a, std::span<float> r) {
+  ColumnByRows(m, a, r, TARVEX_DISPATCH(FloatsTimesColumn));
+}
+void MatrixTimesColumn(MatrixView<const double> m, std::span<const double> a,
+                       std::span<double> r) {
+  ColumnByRows(m, a, r, TARVEX_DISPATCH(DoublesTimesColumn));
+}
+
+}  // namespace tarvex::kernels
+#endif  // HWY_ONCE

@@ -1,0 +1,90 @@
+#include "kernels/target.h"
+
+#include <hwy/highway.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "tarvex/kernel_target.h"
+
+namespace tarvex {
+namespace kernels {
+namespace {
+
+// The targets compiled into the kernels that this CPU supports, best first, with their names.
+struct Available {
+  std::vector<std::int64_t> bits;
+  std::vector<std::string> names;
+
+  Available() {
+    for (std::int64_t targets = hwy::SupportedTargets() & HWY_TARGETS; targets != 0;
+         targets &= targets - 1) {
+      const std::int64_t bit = targets & -targets;  // lower bits are better targets
+      std::string name = hwy::TargetName(bit);
+      std::transform(name.begin(), name.end(), name.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      bits.push_back(bit);
+      names.push_back(std::move(name));
+    }
+  }
+
+  // The position of that name, or the size if it has none.
+  std::size_t Find(std::string_view name) const {
+    return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+  }
+};
+
+const Available& TheAvailable() {
+  static const Available available;
+  return available;
+}
+
+struct Choice {
+  hwy::ChosenTarget target;
+  std::atomic<std::size_t> position{0};
+
+  Choice() {
+    const char* forced = std::getenv("TARVEX_TARGET");
+    if (forced == nullptr || !Use(forced)) Use(TheAvailable().names.front());
+  }
+
+  bool Use(std::string_view name) {
+    const Available& available = TheAvailable();
+    const std::size_t found = available.Find(name);
+    if (found == available.names.size()) return false;
+    // Highway dispatches to the best target of a mask; clearing the better bits caps it.
+    const std::int64_t bit = available.bits[found];
+    target.Update(hwy::SupportedTargets() & ~(bit - 1));
+    position.store(found);
+    return true;
+  }
+};
+
+Choice& TheChoice() {
+  static Choice choice;
+  return choice;
+}
+
+}  // namespace
+
+hwy::ChosenTarget& ChosenTarget() { return TheChoice().target; }
+
+}  // namespace kernels
+
+std::string_view KernelTarget() {
+  return kernels::TheAvailable().names[kernels::TheChoice().position.load()];
+}
+
+std::vector<std::string_view> KernelTargets() {
+  const auto& names = kernels::TheAvailable().names;
+  return {names.begin(), names.end()};
+}
+
+bool SetKernelTarget(std::string_view name) { return kernels::TheChoice().Use(name); }
+
+}  // namespace tarvex

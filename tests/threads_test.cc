@@ -1,0 +1,147 @@
+// The products split among threads: the bits are those of the scalar loops for every thread
+// count, also when the rows or columns do not divide evenly among the threads.
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "matrix_test_support.h"
+#include "tarvex/fault.h"
+#include "tarvex/lrmxn.h"
+#include "tarvex/rmxn.h"
+#include "tarvex/threads.h"
+#include "test_support.h"
+
+namespace tarvex {
+namespace {
+
+using testing::Bits;
+using testing::ScalarMapCol;
+using testing::ScalarMul;
+using testing::Scattered;
+
+// Sets a thread count for one scope.
+class ThreadCountScope {
+ public:
+  explicit ThreadCountScope(unsigned count) : previous_(SetThreadCount(count)) {}
+  ~ThreadCountScope() { SetThreadCount(previous_); }
+  ThreadCountScope(const ThreadCountScope&) = delete;
+  ThreadCountScope& operator=(const ThreadCountScope&) = delete;
+
+ private:
+  unsigned previous_;
+};
+
+std::vector<unsigned> ThreadCounts() {
+  std::vector<unsigned> counts = {1, 2, 3, 4, 7};
+  counts.push_back(std::max(1u, std::thread::hardware_concurrency()));
+  return counts;
+}
+
+struct Shape {
+  std::size_t rows, inner, cols;
+};
+
+template <class M>
+class Threads : public ::testing::Test {};
+using Instances = ::testing::Types<RMxN, LRMxN>;
+TYPED_TEST_SUITE(Threads, Instances);
+
+// Large enough to be split: one row per thread, fewer rows than threads, and primes.
+TYPED_TEST(Threads, MulGivesTheScalarBitsForEveryThreadCount) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  constexpr Shape kShapes[] = {{7, 1024, 1024}, {3, 1500, 1700}, {131, 257, 263}};
+  std::mt19937 engine(11);
+  for (const Shape& s : kShapes) {
+    const std::vector<E> m = Scattered<E>(s.rows * s.inner, engine);
+    const std::vector<E> n = Scattered<E>(s.inner * s.cols, engine);
+    std::vector<E> expected(s.rows * s.cols);
+    ScalarMul(m.data(), n.data(), expected.data(), s.rows, s.inner, s.cols);
+    for (const unsigned threads : ThreadCounts()) {
+      SCOPED_TRACE(::testing::Message() << s.rows << " x " << s.inner << " x " << s.cols << " on "
+                                        << threads << " threads");
+      const ThreadCountScope scope(threads);
+      std::vector<E> r(s.rows * s.cols);
+      M::Mul(MatrixView<const E>(m, s.rows, s.inner), MatrixView<const E>(n, s.inner, s.cols),
+             MatrixView<E>(r, s.rows, s.cols));
+      EXPECT_EQ(Bits(r), Bits(expected));
+    }
+  }
+}
+
+TYPED_TEST(Threads, MapColAndMapRowGiveTheScalarBitsForEveryThreadCount) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  // rows x cols of m: primes, and fewer rows (for MapCol) or columns (for MapRow) than threads.
+  constexpr Shape kShapes[] = {{1031, 0, 1021}, {5, 0, 200003}, {200003, 0, 5}};
+  std::mt19937 engine(12);
+  for (const Shape& s : kShapes) {
+    const std::vector<E> m = Scattered<E>(s.rows * s.cols, engine);
+    const std::vector<E> across = Scattered<E>(s.cols, engine);
+    const std::vector<E> down = Scattered<E>(s.rows, engine);
+    std::vector<E> column_expected(s.rows);
+    ScalarMapCol(m.data(), across.data(), column_expected.data(), s.rows, s.cols);
+    std::vector<E> row_expected(s.cols);
+    ScalarMul(down.data(), m.data(), row_expected.data(), 1, s.rows, s.cols);
+    for (const unsigned threads : ThreadCounts()) {
+      SCOPED_TRACE(::testing::Message() << s.rows << " x " << s.cols << " on " << threads
+                                        << " threads");
+      const ThreadCountScope scope(threads);
+      std::vector<E> column(s.rows);
+      M::MapCol(MatrixView<const E>(m, s.rows, s.cols), across, column);
+      EXPECT_EQ(Bits(column), Bits(column_expected)) << "MapCol";
+      std::vector<E> row(s.cols);
+      M::MapRow(down, MatrixView<const E>(m, s.rows, s.cols), row);
+      EXPECT_EQ(Bits(row), Bits(row_expected)) << "MapRow";
+    }
+  }
+}
+
+TEST(ThreadCount, SetReturnsThePreviousCountAndZeroRestoresTheDefault) {
+  const unsigned initial = ThreadCount();
+  EXPECT_GE(initial, 1u);
+  EXPECT_EQ(SetThreadCount(3), initial);
+  EXPECT_EQ(ThreadCount(), 3u);
+  EXPECT_EQ(SetThreadCount(0), 3u);
+  EXPECT_EQ(ThreadCount(), initial);
+}
+
+// Several callers at once on distinct arrays, one of them finding the workers busy, while the
+// fault hook is swapped: every caller still gets the scalar bits.
+TEST(Threads, ConcurrentCallersGetTheirOwnResults) {
+  constexpr std::size_t kCallers = 4;
+  constexpr std::size_t kN = 160;
+  const ThreadCountScope scope(4);
+  std::mt19937 engine(13);
+  std::vector<std::vector<double>> m(kCallers), expected(kCallers), got(kCallers);
+  const std::vector<double> n = Scattered<double>(kN * kN, engine);
+  for (std::size_t c = 0; c < kCallers; ++c) {
+    m[c] = Scattered<double>(kN * kN, engine);
+    expected[c].resize(kN * kN);
+    ScalarMul(m[c].data(), n.data(), expected[c].data(), kN, kN, kN);
+  }
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    while (!done.load()) SetFaultHook(SetFaultHook(&ThrowingFaultHook));
+  });
+  std::vector<std::thread> callers;
+  for (std::size_t c = 0; c < kCallers; ++c) {
+    callers.emplace_back([&, c] {
+      got[c].resize(kN * kN);
+      for (int repeat = 0; repeat < 3; ++repeat) {
+        LRMxN::Mul(MatrixView<const double>(m[c], kN, kN), MatrixView<const double>(n, kN, kN),
+                   MatrixView<double>(got[c], kN, kN));
+      }
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  done.store(true);
+  swapper.join();
+  for (std::size_t c = 0; c < kCallers; ++c) EXPECT_EQ(Bits(got[c]), Bits(expected[c])) << c;
+}
+
+}  // namespace
+}  // namespace tarvex
