@@ -4,7 +4,8 @@
 # --docs Doxygen for the reference documentation (the docs target).
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libhwy-dev binutils pkg-config)
+packages=(cmake g++ make libgtest-dev libgmock-dev libhwy-dev binutils pkg-config
+  clang libc++-14-dev libc++abi-14-dev libclang-rt-14-dev)
 for option in "$@"; do
   case "$option" in
     --bench) packages+=(libbenchmark-dev libeigen3-dev libopenblas-dev) ;;

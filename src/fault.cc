@@ -1,9 +1,16 @@
 #include "tarvex/fault.h"
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <span>
+#include <string>
+#include <system_error>
 
+#include "fp_environment.h"
 #include "report_fault.h"
 
 namespace tarvex {
@@ -11,13 +18,62 @@ namespace {
 
 std::atomic<FaultHook> installed_hook{&AbortingFaultHook};
 
+// The report the calling thread is making, while its hook runs.
+struct Report {
+  const ModuleId* module;
+  std::uint32_t code;
+  FaultContext context;
+};
+thread_local const Report* report_in_progress = nullptr;
+
+// The exception the fault hook last threw on this thread. Held, so that every containment it
+// unwinds through recognises it, until the next one replaces it.
+thread_local std::exception_ptr hook_exception;
+
+// Makes `report` the calling thread's report in progress for its lifetime; a hook that reports
+// again (it called a failing operation) gets its own, and the first is back after it.
+class InProgress {
+ public:
+  explicit InProgress(const Report& report) : previous_(report_in_progress) {
+    report_in_progress = &report;
+  }
+  ~InProgress() { report_in_progress = previous_; }
+  InProgress(const InProgress&) = delete;
+  InProgress& operator=(const InProgress&) = delete;
+
+ private:
+  const Report* previous_;
+};
+
+// The detail pieces joined into `buffer`, cut short where it is full: no allocation, so that a
+// report can be made when memory has run out.
+std::string_view JoinDetail(std::initializer_list<detail::DetailPart> parts,
+                            std::span<char> buffer) {
+  char* out = buffer.data();
+  char* const end = buffer.data() + buffer.size();
+  for (const detail::DetailPart& part : parts) {
+    if (part.is_count()) {
+      const std::to_chars_result result = std::to_chars(out, end, part.count());
+      if (result.ec != std::errc()) break;
+      out = result.ptr;
+    } else {
+      const auto room = static_cast<std::size_t>(end - out);
+      out = std::copy_n(part.text().data(), std::min(part.text().size(), room), out);
+    }
+  }
+  return {buffer.data(), out};
+}
+
 std::string Describe(const ModuleId& module, std::uint32_t code) {
   std::string text = "tarvex: ";
   text.append(ToString(FaultKindOf(code)));
   text.append(" in ").append(module.instance);
-  text.append(" at ").append(module.generic_source);
-  text.append(":").append(std::to_string(FaultLineOf(code)));
-  text.append(" (instantiated in ").append(module.source).append(")");
+  const Report* report = report_in_progress;
+  if (report != nullptr && report->module == &module && report->code == code) {
+    text.append(".").append(report->context.operation);
+    if (!report->context.detail.empty()) text.append(": ").append(report->context.detail);
+  }
+  text.append(" (code ").append(std::to_string(code)).append(")");
   return text;
 }
 
@@ -39,6 +95,11 @@ FaultHook SetFaultHook(FaultHook hook) {
   return installed_hook.exchange(hook != nullptr ? hook : &AbortingFaultHook);
 }
 
+FaultContext CurrentFaultContext() noexcept {
+  const Report* report = report_in_progress;
+  return report != nullptr ? report->context : FaultContext{};
+}
+
 void AbortingFaultHook(const ModuleId& module, std::uint32_t code) {
   std::fprintf(stderr, "%s\n", Describe(module, code).c_str());
   std::abort();
@@ -53,10 +114,34 @@ const char* Fault::what() const noexcept { return message_.c_str(); }
 
 namespace detail {
 
-void ReportFault(const ModuleId& module, std::uint32_t code) {
-  installed_hook.load()(module, code);
+void ReportFault(const ModuleId& module, const FaultSite& site) {
+  // Room for the longest detail of the library's own, and a good part of an exception's text.
+  char buffer[256];
+  const Report report{&module, site.code, {site.operation, JoinDetail(site.detail, buffer)}};
+  const InProgress in_progress(report);
+  const CallerEnvironment caller_environment;
+  try {
+    installed_hook.load()(module, site.code);
+  } catch (...) {
+    hook_exception = std::current_exception();
+    throw;
+  }
   // A hook that returns must not resume the failed operation.
   std::abort();
+}
+
+bool HandlingHookException() {
+  return hook_exception != nullptr && std::current_exception() == hook_exception;
+}
+
+std::string_view HandledExceptionText() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an exception not derived from std::exception";
+  }
 }
 
 }  // namespace detail

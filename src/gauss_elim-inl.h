@@ -7,6 +7,7 @@
 #include <limits>
 #include <span>
 
+#include "fp_environment.h"
 #include "ieee.h"
 #include "report_fault.h"
 #include "tarvex/gauss_elim.h"
@@ -14,15 +15,18 @@
 namespace tarvex {
 
 template <class E>
-void GaussElim<E>::Fail(std::uint32_t code) {
-  detail::ReportFault(kModule, code);
+void GaussElim<E>::Fail(const detail::FaultSite& site) {
+  detail::ReportFault(kModule, site);
 }
 
 template <class E>
 void GaussElim<E>::Triangularize(T m, bool total) {
-  TARVEX_CHECK(m.rows() != 0, SubscriptFault);
-  TARVEX_CHECK(m.rows() <= std::numeric_limits<std::uint32_t>::max(), RangeFault);
-  TARVEX_CHECK(m.cols() <= std::numeric_limits<std::uint32_t>::max(), RangeFault);
+  const detail::DefaultEnvironment environment;
+  TARVEX_CHECK(m.rows() != 0, SubscriptFault, "the matrix has no rows");
+  TARVEX_CHECK(m.rows() <= std::numeric_limits<std::uint32_t>::max(), RangeFault, "rows ", m.rows(),
+               " exceed 2^32 - 1");
+  TARVEX_CHECK(m.cols() <= std::numeric_limits<std::uint32_t>::max(), RangeFault, "columns ",
+               m.cols(), " exceed 2^32 - 1");
   const auto rows = static_cast<std::uint32_t>(m.rows());
   const auto cols = static_cast<std::uint32_t>(m.cols());
   std::uint32_t i = 0;

@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "disjoint.h"
+#include "fp_environment.h"
 #include "ieee.h"
 #include "kernels/products.h"
 #include "loops.h"
@@ -36,44 +37,51 @@ void ConvertElements(MatrixView<const From> from, MatrixView<To> to) {
 }  // namespace detail
 
 template <class Rep>
-void MatrixN<Rep>::Fail(std::uint32_t code) {
-  detail::ReportFault(kModule, code);
+void MatrixN<Rep>::Fail(const detail::FaultSite& site) {
+  detail::ReportFault(kModule, site);
 }
 
 template <class Rep>
-std::uint32_t MatrixN<Rep>::Length(std::size_t size) {
-  TARVEX_CHECK(size <= std::numeric_limits<std::uint32_t>::max(), RangeFault);
+std::uint32_t MatrixN<Rep>::Length(std::size_t size, std::string_view operation) {
+  TARVEX_CHECK_FOR(operation, size <= std::numeric_limits<std::uint32_t>::max(), RangeFault,
+                   "count ", size, " exceeds 2^32 - 1");
   return static_cast<std::uint32_t>(size);
 }
 
 // N is the length of row 0, which a matrix without rows does not have.
 template <class Rep>
-std::uint32_t MatrixN<Rep>::Cols(ConstT m) {
-  TARVEX_CHECK(m.rows() != 0, SubscriptFault);
-  return Length(m.cols());
+std::uint32_t MatrixN<Rep>::Cols(ConstT m, std::string_view operation) {
+  TARVEX_CHECK_FOR(operation, m.rows() != 0, SubscriptFault, "a matrix has no rows");
+  return Length(m.cols(), operation);
 }
 
 // The checks of a conversion: x has rows, then c has x's rows, then x's columns.
 template <class Rep>
-void MatrixN<Rep>::CheckSameShape(ConstT x, std::size_t c_rows, std::size_t c_cols) {
-  const std::uint32_t cols = Cols(x);
-  const std::uint32_t rows = Length(x.rows());
-  TARVEX_CHECK(Length(c_rows) == rows, AssertionFault);
-  TARVEX_CHECK(Length(c_cols) == cols, AssertionFault);
+void MatrixN<Rep>::CheckSameShape(ConstT x, std::size_t c_rows, std::size_t c_cols,
+                                  std::string_view operation) {
+  const std::uint32_t cols = Cols(x, operation);
+  const std::uint32_t rows = Length(x.rows(), operation);
+  TARVEX_CHECK_FOR(operation, Length(c_rows, operation) == rows, AssertionFault, "rows ", rows,
+                   " and ", c_rows, " differ");
+  TARVEX_CHECK_FOR(operation, Length(c_cols, operation) == cols, AssertionFault, "columns ", cols,
+                   " and ", c_cols, " differ");
 }
 
 template <class Rep>
 std::uint32_t MatrixN<Rep>::NRows(ConstT m) {
+  const detail::DefaultEnvironment environment;
   return Length(m.rows());
 }
 
 template <class Rep>
 std::uint32_t MatrixN<Rep>::NCols(ConstT m) {
+  const detail::DefaultEnvironment environment;
   return Cols(m);
 }
 
 template <class Rep>
 void MatrixN<Rep>::Fill(T m, double x) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t cols = Cols(m);
   const std::uint32_t rows = Length(m.rows());
   const ElemT v = detail::Narrow<ElemT>(x);
@@ -85,21 +93,25 @@ void MatrixN<Rep>::Fill(T m, double x) {
 
 template <class Rep>
 void MatrixN<Rep>::Identity(T m) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t cols = Cols(m);
   const std::uint32_t rows = Length(m.rows());
   for (std::uint32_t i = 0; i < rows; ++i) {
     const VectorT row = m.row(i);
     for (std::uint32_t j = 0; j < cols; ++j) row[j] = ElemT{0};
-    TARVEX_CHECK(i < cols, SubscriptFault);
+    TARVEX_CHECK(i < cols, SubscriptFault, "row ", i, " has no diagonal element: ", cols,
+                 " columns");
     row[i] = ElemT{1};
   }
 }
 
 template <class Rep>
 void MatrixN<Rep>::Diagonal(T m, std::span<const double> a) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t cols = Cols(m);
   const std::uint32_t rows = Length(m.rows());
-  TARVEX_CHECK(Length(a.size()) == std::min(rows, cols), AssertionFault);
+  TARVEX_CHECK(Length(a.size()) == std::min(rows, cols), AssertionFault, "a diagonal of ", a.size(),
+               " for a matrix of ", rows, " rows and ", cols, " columns");
   for (std::uint32_t i = 0; i < rows; ++i) {
     const VectorT row = m.row(i);
     for (std::uint32_t j = 0; j < cols; ++j) row[j] = ElemT{0};
@@ -109,24 +121,31 @@ void MatrixN<Rep>::Diagonal(T m, std::span<const double> a) {
 
 template <class Rep>
 double MatrixN<Rep>::Get(ConstT m, std::uint32_t i, std::uint32_t j) {
-  TARVEX_CHECK(i < Length(m.rows()), SubscriptFault);
-  TARVEX_CHECK(j < Length(m.cols()), SubscriptFault);
+  const detail::DefaultEnvironment environment;
+  TARVEX_CHECK(i < Length(m.rows()), SubscriptFault, "row ", i, " is outside ", m.rows(), " rows");
+  TARVEX_CHECK(j < Length(m.cols()), SubscriptFault, "column ", j, " is outside ", m.cols(),
+               " columns");
   return detail::Widen(m.row(i)[j]);
 }
 
 template <class Rep>
 void MatrixN<Rep>::Set(T a, std::uint32_t i, std::uint32_t j, double x) {
-  TARVEX_CHECK(i < Length(a.rows()), SubscriptFault);
-  TARVEX_CHECK(j < Length(a.cols()), SubscriptFault);
+  const detail::DefaultEnvironment environment;
+  TARVEX_CHECK(i < Length(a.rows()), SubscriptFault, "row ", i, " is outside ", a.rows(), " rows");
+  TARVEX_CHECK(j < Length(a.cols()), SubscriptFault, "column ", j, " is outside ", a.cols(),
+               " columns");
   a.row(i)[j] = detail::Narrow<ElemT>(x);
 }
 
 template <class Rep>
 void MatrixN<Rep>::MapRow(ConstVectorT a, ConstT m, VectorT r) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t cols = Cols(m);
   const std::uint32_t rows = Length(m.rows());
-  TARVEX_CHECK(Length(a.size()) == rows, AssertionFault);
-  TARVEX_CHECK(Length(r.size()) == cols, AssertionFault);
+  TARVEX_CHECK(Length(a.size()) == rows, AssertionFault, "a has ", a.size(), " elements, m ", rows,
+               " rows");
+  TARVEX_CHECK(Length(r.size()) == cols, AssertionFault, "r has ", r.size(), " elements, m ", cols,
+               " columns");
   if (detail::Disjoint(r, a) && detail::Disjoint(r, detail::Elements(m))) {
     kernels::RowTimesMatrix(a, m, r);
     return;
@@ -139,10 +158,13 @@ void MatrixN<Rep>::MapRow(ConstVectorT a, ConstT m, VectorT r) {
 
 template <class Rep>
 void MatrixN<Rep>::MapCol(ConstT m, ConstVectorT a, VectorT r) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t cols = Cols(m);
   const std::uint32_t rows = Length(m.rows());
-  TARVEX_CHECK(Length(a.size()) == cols, AssertionFault);
-  TARVEX_CHECK(Length(r.size()) == rows, AssertionFault);
+  TARVEX_CHECK(Length(a.size()) == cols, AssertionFault, "a has ", a.size(), " elements, m ", cols,
+               " columns");
+  TARVEX_CHECK(Length(r.size()) == rows, AssertionFault, "r has ", r.size(), " elements, m ", rows,
+               " rows");
   if (detail::Disjoint(r, a) && detail::Disjoint(r, detail::Elements(m))) {
     kernels::MatrixTimesColumn(m, a, r);
     return;
@@ -155,12 +177,14 @@ void MatrixN<Rep>::MapCol(ConstT m, ConstVectorT a, VectorT r) {
 
 template <class Rep>
 void MatrixN<Rep>::Mul(ConstT m, ConstT n, T r) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t inner = Cols(m);
   const std::uint32_t rows = Length(m.rows());
   const std::uint32_t cols = Cols(n);
-  TARVEX_CHECK(Length(n.rows()) == inner, AssertionFault);
-  TARVEX_CHECK(Length(r.rows()) == rows, AssertionFault);
-  TARVEX_CHECK(Length(r.cols()) == cols, AssertionFault);
+  TARVEX_CHECK(Length(n.rows()) == inner, AssertionFault, "n has ", n.rows(), " rows, m ", inner,
+               " columns");
+  TARVEX_CHECK(Length(r.rows()) == rows, AssertionFault, "r has ", r.rows(), " rows, m ", rows);
+  TARVEX_CHECK(Length(r.cols()) == cols, AssertionFault, "r has ", r.cols(), " columns, n ", cols);
   if (detail::Disjoint(detail::Elements(r), detail::Elements(m)) &&
       detail::Disjoint(detail::Elements(r), detail::Elements(n))) {
     kernels::MatrixProduct(m, n, r);
@@ -178,29 +202,34 @@ void MatrixN<Rep>::Mul(ConstT m, ConstT n, T r) {
 
 template <class Rep>
 void MatrixN<Rep>::Triangularize(T m, bool total) {
+  const detail::DefaultEnvironment environment;
   GaussElim<ElemT>::Triangularize(m, total);
 }
 
 template <class Rep>
 void MatrixN<Rep>::ToReal(ConstT m, RealT c) {
+  const detail::DefaultEnvironment environment;
   CheckSameShape(m, c.rows(), c.cols());
   detail::ConvertElements(m, c);
 }
 
 template <class Rep>
 void MatrixN<Rep>::ToLongReal(ConstT m, LongRealT c) {
+  const detail::DefaultEnvironment environment;
   CheckSameShape(m, c.rows(), c.cols());
   detail::ConvertElements(m, c);
 }
 
 template <class Rep>
 void MatrixN<Rep>::FromReal(T a, ConstRealT c) {
+  const detail::DefaultEnvironment environment;
   CheckSameShape(a, c.rows(), c.cols());
   detail::ConvertElements(c, a);
 }
 
 template <class Rep>
 void MatrixN<Rep>::FromLongReal(T a, ConstLongRealT c) {
+  const detail::DefaultEnvironment environment;
   CheckSameShape(a, c.rows(), c.cols());
   detail::ConvertElements(c, a);
 }
@@ -209,13 +238,16 @@ template <class Rep>
 void MatrixN<Rep>::Print(Writer& wr, ConstT m, std::string_view olp, std::string_view osep,
                          std::string_view orp, std::string_view ilp, std::string_view isep,
                          std::string_view irp, FormatProc fmt, bool align) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Cols(m);
   const ConstT shape(m.data(), Length(m.rows()), n);
-  const auto checked_width = [](std::size_t width) {
-    TARVEX_CHECK(width <= detail::kMaxColumnWidth, RangeFault);
+  const auto checked_width = [operation = std::string_view(__func__)](std::size_t width) {
+    TARVEX_CHECK_FOR(operation, width <= detail::kMaxColumnWidth, RangeFault, "a cell text of ",
+                     width, " characters exceeds 2^32 - 1");
     return static_cast<detail::ColumnWidth>(width);
   };
   TARVEX_CONTAIN_PRINTING(
+      "printing threw",
       detail::PrintMatrix(wr, shape, {olp, osep, orp, ilp, isep, irp}, fmt, align, checked_width));
 }
 
@@ -227,12 +259,13 @@ void MatrixN<Rep>::Print(Writer& wr, ConstT m, const PrintOptions& options) {
 
 template <class Rep>
 std::string MatrixN<Rep>::ToText(ConstT m) {
-  // Faults of our own are reported before the containment, so they are not reported twice.
+  const detail::DefaultEnvironment environment;
+  // Checked here, so that a fault names ToText rather than the Print it calls.
   Cols(m);
-  return TARVEX_CONTAIN(detail::PrintToText([&](Writer& wr) {
-    Print(wr, m, "( ", "\n  ", " )", "(", " ", ")",
-          static_cast<std::string (*)(ElemT)>(&FormatElement), true);
-  }));
+  return TARVEX_CONTAIN("the text could not be made", detail::PrintToText([&](Writer& wr) {
+                          Print(wr, m, "( ", "\n  ", " )", "(", " ", ")",
+                                static_cast<std::string (*)(ElemT)>(&FormatElement), true);
+                        }));
 }
 
 }  // namespace tarvex

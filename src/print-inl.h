@@ -8,10 +8,11 @@
 //
 //   detail::PrintMatrix(wr, m, {olp, osep, orp, ilp, isep, irp}, fmt, align,
 //                       [](std::size_t length) {
-//                         TARVEX_CHECK(length <= detail::kMaxColumnWidth, RangeFault);
+//                         TARVEX_CHECK_FOR("Print", length <= detail::kMaxColumnWidth,
+//                                          RangeFault, "a cell of ", length, " characters");
 //                         return static_cast<detail::ColumnWidth>(length);
 //                       });
-//   return TARVEX_CONTAIN(detail::PrintToText([&](Writer& wr) { Print(wr, m, ...); }));
+//   return TARVEX_CONTAIN("...", detail::PrintToText([&](Writer& wr) { Print(wr, m, ...); }));
 #ifndef TARVEX_SRC_PRINT_INL_H_
 #define TARVEX_SRC_PRINT_INL_H_
 

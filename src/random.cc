@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "fp_environment.h"
 #include "ieee.h"
 
 namespace tarvex {
@@ -54,9 +55,13 @@ float SeededRandom::UniformReal() { return static_cast<float>(engine_() >> 40) *
 
 double SeededRandom::UniformLongReal() { return static_cast<double>(engine_() >> 11) * 0x1p-53; }
 
-float SeededRandom::GaussianReal() { return detail::Narrow<float>(GaussianLongReal()); }
+float SeededRandom::GaussianReal() {
+  const detail::DefaultEnvironment environment;
+  return detail::Narrow<float>(GaussianLongReal());
+}
 
 double SeededRandom::GaussianLongReal() {
+  const detail::DefaultEnvironment environment;
   if (has_kept_gaussian_) {
     has_kept_gaussian_ = false;
     return kept_gaussian_;

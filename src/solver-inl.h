@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string_view>
 
+#include "fp_environment.h"
 #include "ieee.h"
 #include "report_fault.h"
 #include "tarvex/gauss_elim.h"
@@ -61,31 +63,36 @@ SolveStatus EliminateAndSubstitute(MatrixView<E> ab, std::uint32_t n) {
 }  // namespace detail
 
 template <class E>
-void Solver<E>::Fail(std::uint32_t code) {
-  detail::ReportFault(kModule, code);
+void Solver<E>::Fail(const detail::FaultSite& site) {
+  detail::ReportFault(kModule, site);
 }
 
-// n, the row count: the checks every operation makes first.
+// n, the row count: the checks every operation makes first, on its behalf.
 template <class E>
-std::uint32_t Solver<E>::Rows(T m) {
-  TARVEX_CHECK(m.rows() != 0, SubscriptFault);
-  TARVEX_CHECK(m.rows() <= std::numeric_limits<std::uint32_t>::max(), RangeFault);
-  TARVEX_CHECK(m.cols() <= std::numeric_limits<std::uint32_t>::max(), RangeFault);
+std::uint32_t Solver<E>::Rows(T m, std::string_view operation) {
+  TARVEX_CHECK_FOR(operation, m.rows() != 0, SubscriptFault, "the matrix has no rows");
+  TARVEX_CHECK_FOR(operation, m.rows() <= std::numeric_limits<std::uint32_t>::max(), RangeFault,
+                   "rows ", m.rows(), " exceed 2^32 - 1");
+  TARVEX_CHECK_FOR(operation, m.cols() <= std::numeric_limits<std::uint32_t>::max(), RangeFault,
+                   "columns ", m.cols(), " exceed 2^32 - 1");
   return static_cast<std::uint32_t>(m.rows());
 }
 
 template <class E>
 SolveStatus Solver<E>::Solve(T ab) {
-  const std::uint32_t n = Rows(ab);
-  TARVEX_CHECK(ab.cols() >= n, AssertionFault);
+  const detail::DefaultEnvironment environment;
+  const std::uint32_t n = Rows(ab, __func__);
+  TARVEX_CHECK(ab.cols() >= n, AssertionFault, "ab has ", ab.cols(), " columns, fewer than its ", n,
+               " rows");
   if (!detail::AllFinite<ElemT>(ab, 0, ab.cols())) return SolveStatus::NotFinite;
   return detail::EliminateAndSubstitute(ab, n);
 }
 
 template <class E>
 double Solver<E>::Determinant(T a) {
-  const std::uint32_t n = Rows(a);
-  TARVEX_CHECK(a.cols() == n, AssertionFault);
+  const detail::DefaultEnvironment environment;
+  const std::uint32_t n = Rows(a, __func__);
+  TARVEX_CHECK(a.cols() == n, AssertionFault, "a has ", a.cols(), " columns, not its ", n, " rows");
   GaussElim<ElemT>::Triangularize(a, false);
   double d = 1.0;
   for (std::uint32_t i = 0; i < n; ++i) d = d * detail::Widen(a.row(i)[i]);
@@ -94,8 +101,10 @@ double Solver<E>::Determinant(T a) {
 
 template <class E>
 SolveStatus Solver<E>::Inverse(T ai) {
-  const std::uint32_t n = Rows(ai);
-  TARVEX_CHECK(ai.cols() == std::size_t{2} * n, AssertionFault);
+  const detail::DefaultEnvironment environment;
+  const std::uint32_t n = Rows(ai, __func__);
+  TARVEX_CHECK(ai.cols() == std::size_t{2} * n, AssertionFault, "ai has ", ai.cols(),
+               " columns, not twice its ", n, " rows");
   if (!detail::AllFinite<ElemT>(ai, 0, n)) return SolveStatus::NotFinite;
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::span<ElemT> inverse_row = ai.row(i).subspan(n);

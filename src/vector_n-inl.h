@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 
+#include "fp_environment.h"
 #include "ieee.h"
 #include "loops.h"
 #include "print-inl.h"
@@ -45,23 +46,26 @@ E GaussianDraw(RandomSource& rnd) {
 }  // namespace detail
 
 template <class Rep>
-void VectorN<Rep>::Fail(std::uint32_t code) {
-  detail::ReportFault(kModule, code);
+void VectorN<Rep>::Fail(const detail::FaultSite& site) {
+  detail::ReportFault(kModule, site);
 }
 
 template <class Rep>
-std::uint32_t VectorN<Rep>::Length(std::size_t size) {
-  TARVEX_CHECK(size <= std::numeric_limits<std::uint32_t>::max(), RangeFault);
+std::uint32_t VectorN<Rep>::Length(std::size_t size, std::string_view operation) {
+  TARVEX_CHECK_FOR(operation, size <= std::numeric_limits<std::uint32_t>::max(), RangeFault,
+                   "length ", size, " exceeds 2^32 - 1");
   return static_cast<std::uint32_t>(size);
 }
 
 template <class Rep>
 std::uint32_t VectorN<Rep>::Dim(ConstT a) {
+  const detail::DefaultEnvironment environment;
   return Length(a.size());
 }
 
 template <class Rep>
 void VectorN<Rep>::Fill(T a, double x) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   const ElemT v = detail::Narrow<ElemT>(x);
   for (std::uint32_t k = 0; k < n; ++k) a[k] = v;
@@ -69,63 +73,72 @@ void VectorN<Rep>::Fill(T a, double x) {
 
 template <class Rep>
 void VectorN<Rep>::Axis(T a, std::uint32_t i) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   for (std::uint32_t k = 0; k < n; ++k) a[k] = ElemT{0};
-  TARVEX_CHECK(i < n, SubscriptFault);
+  TARVEX_CHECK(i < n, SubscriptFault, "index ", i, " is outside length ", n);
   a[i] = ElemT{1};
 }
 
 template <class Rep>
 double VectorN<Rep>::Get(ConstT a, std::uint32_t i) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(i < n, SubscriptFault);
+  TARVEX_CHECK(i < n, SubscriptFault, "index ", i, " is outside length ", n);
   return detail::Widen(a[i]);
 }
 
 template <class Rep>
 void VectorN<Rep>::Set(T a, std::uint32_t i, double x) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(i < n, SubscriptFault);
+  TARVEX_CHECK(i < n, SubscriptFault, "index ", i, " is outside length ", n);
   a[i] = detail::Narrow<ElemT>(x);
 }
 
 template <class Rep>
 void VectorN<Rep>::Add(T a, ConstT b) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
   for (std::uint32_t k = 0; k < n; ++k) a[k] = a[k] + b[k];
 }
 
 template <class Rep>
 void VectorN<Rep>::Sub(T a, ConstT b) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
   for (std::uint32_t k = 0; k < n; ++k) a[k] = a[k] - b[k];
 }
 
 template <class Rep>
 void VectorN<Rep>::Neg(T a) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   for (std::uint32_t k = 0; k < n; ++k) a[k] = detail::Negate(a[k]);
 }
 
 template <class Rep>
 void VectorN<Rep>::Scale(double s, T a) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   for (std::uint32_t k = 0; k < n; ++k) a[k] = detail::Narrow<ElemT>(s * detail::Widen(a[k]));
 }
 
 template <class Rep>
 void VectorN<Rep>::Weigh(ConstLongRealT w, T a) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(Length(w.size()) == n, AssertionFault);
+  TARVEX_CHECK(Length(w.size()) == n, AssertionFault, "lengths ", n, " and ", w.size(), " differ");
   for (std::uint32_t k = 0; k < n; ++k) a[k] = detail::Narrow<ElemT>(w[k] * detail::Widen(a[k]));
 }
 
 template <class Rep>
 void VectorN<Rep>::Mix(double s, T a, double t, ConstT b) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
   for (std::uint32_t k = 0; k < n; ++k) {
     const double p = s * detail::Widen(a[k]);
     const double q = t * detail::Widen(b[k]);
@@ -135,9 +148,10 @@ void VectorN<Rep>::Mix(double s, T a, double t, ConstT b) {
 
 template <class Rep>
 bool VectorN<Rep>::Modify(T a, double s, ConstT b) {
+  const detail::DefaultEnvironment environment;
   bool changed = false;
   const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
   for (std::uint32_t k = 0; k < n; ++k) {
     const ElemT old = a[k];
     const double p = s * detail::Widen(b[k]);
@@ -151,17 +165,20 @@ bool VectorN<Rep>::Modify(T a, double s, ConstT b) {
 
 template <class Rep>
 double VectorN<Rep>::Norm(ConstT a) {
+  const detail::DefaultEnvironment environment;
   return std::sqrt(NormSqr(a));
 }
 
 template <class Rep>
 double VectorN<Rep>::NormSqr(ConstT a) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   return detail::DotProduct(a.first(n), a);
 }
 
 template <class Rep>
 double VectorN<Rep>::Dir(T a) {
+  const detail::DefaultEnvironment environment;
   const double norm = Norm(a);
   Scale(1.0 / norm, a);
   return norm;
@@ -169,13 +186,15 @@ double VectorN<Rep>::Dir(T a) {
 
 template <class Rep>
 double VectorN<Rep>::Dist(ConstT a, ConstT b) {
+  const detail::DefaultEnvironment environment;
   return std::sqrt(DistSqr(a, b));
 }
 
 template <class Rep>
 double VectorN<Rep>::DistSqr(ConstT a, ConstT b) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
   return detail::Sum(n, [a, b](std::uint32_t k) {
     const double d = detail::Widen(a[k]) - detail::Widen(b[k]);
     return d * d;
@@ -184,6 +203,7 @@ double VectorN<Rep>::DistSqr(ConstT a, ConstT b) {
 
 template <class Rep>
 double VectorN<Rep>::LInfNorm(ConstT a) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   // Magnitudes of ElemT compare exactly as their widened values would.
   return detail::Widen(
@@ -192,8 +212,9 @@ double VectorN<Rep>::LInfNorm(ConstT a) {
 
 template <class Rep>
 double VectorN<Rep>::LInfDist(ConstT a, ConstT b) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
   return detail::LargestMagnitude<double>(n, [a, b](std::uint32_t k) {
     return detail::Magnitude(detail::Widen(a[k]) - detail::Widen(b[k]));
   });
@@ -201,6 +222,7 @@ double VectorN<Rep>::LInfDist(ConstT a, ConstT b) {
 
 template <class Rep>
 double VectorN<Rep>::LInfDir(T s) {
+  const detail::DefaultEnvironment environment;
   const double norm = LInfNorm(s);
   Scale(1.0 / norm, s);
   return norm;
@@ -208,23 +230,26 @@ double VectorN<Rep>::LInfDir(T s) {
 
 template <class Rep>
 double VectorN<Rep>::Dot(ConstT a, ConstT b) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
   return detail::DotProduct(a.first(n), b);
 }
 
 template <class Rep>
 double VectorN<Rep>::Cos(ConstT a, ConstT b) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
   const detail::PairSums sums = detail::SumPairs(a.first(n), b);
   return sums.ab / (std::sqrt(sums.aa) * std::sqrt(sums.bb));
 }
 
 template <class Rep>
 double VectorN<Rep>::Sin(ConstT a, ConstT b) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
   const detail::PairSums sums = detail::SumPairs(a.first(n), b);
   const double na = 1.0 / std::sqrt(sums.aa);
   const double nb = 1.0 / std::sqrt(sums.bb);
@@ -245,8 +270,9 @@ double VectorN<Rep>::Sin(ConstT a, ConstT b) {
 
 template <class Rep>
 void VectorN<Rep>::Decompose(T a, T b) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(Length(b.size()) == n, AssertionFault);
+  TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
   const detail::PairSums sums = detail::SumPairs<ElemT>(a.first(n), b);
   if (sums.bb == 0.0) return;
   if (sums.ab == 0.0) {
@@ -266,51 +292,63 @@ void VectorN<Rep>::Decompose(T a, T b) {
 
 template <class Rep>
 void VectorN<Rep>::Triangularize(MatrixView<ElemT> m, bool total) {
+  const detail::DefaultEnvironment environment;
   GaussElim<ElemT>::Triangularize(m, total);
 }
 
 template <class Rep>
 template <class From, class To>
-void VectorN<Rep>::Convert(std::span<const From> from, std::span<To> to) {
-  TARVEX_CHECK(Length(from.size()) == Length(to.size()), AssertionFault);
+void VectorN<Rep>::Convert(std::span<const From> from, std::span<To> to,
+                           std::string_view operation) {
+  const std::uint32_t n = Length(from.size(), operation);
+  TARVEX_CHECK_FOR(operation, Length(to.size(), operation) == n, AssertionFault, "lengths ", n,
+                   " and ", to.size(), " differ");
   detail::CopyConverted(from, to);
 }
 
 template <class Rep>
 void VectorN<Rep>::ToReal(ConstT a, RealT c) {
+  const detail::DefaultEnvironment environment;
   Convert(a, c);
 }
 
 template <class Rep>
 void VectorN<Rep>::ToLongReal(ConstT a, LongRealT c) {
+  const detail::DefaultEnvironment environment;
   Convert(a, c);
 }
 
 template <class Rep>
 void VectorN<Rep>::FromReal(T a, ConstRealT c) {
+  const detail::DefaultEnvironment environment;
   Convert(c, a);
 }
 
 template <class Rep>
 void VectorN<Rep>::FromLongReal(T a, ConstLongRealT c) {
+  const detail::DefaultEnvironment environment;
   Convert(c, a);
 }
 
 template <class Rep>
 void VectorN<Rep>::URandom(T a, RandomSource& rnd, double min, double max) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   const double range = max - min;
   for (std::uint32_t k = 0; k < n; ++k) {
-    const double u = detail::Widen(TARVEX_CONTAIN(detail::UniformDraw<ElemT>(rnd)));
+    const double u =
+        detail::Widen(TARVEX_CONTAIN("the random source threw", detail::UniformDraw<ElemT>(rnd)));
     a[k] = detail::Narrow<ElemT>(range * u + min);
   }
 }
 
 template <class Rep>
 void VectorN<Rep>::NRandom(T a, RandomSource& rnd, double avg, double dev) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   for (std::uint32_t k = 0; k < n; ++k) {
-    const double g = detail::Widen(TARVEX_CONTAIN(detail::GaussianDraw<ElemT>(rnd)));
+    const double g =
+        detail::Widen(TARVEX_CONTAIN("the random source threw", detail::GaussianDraw<ElemT>(rnd)));
     a[k] = detail::Narrow<ElemT>(g * dev + avg);
   }
 }
@@ -318,17 +356,20 @@ void VectorN<Rep>::NRandom(T a, RandomSource& rnd, double avg, double dev) {
 template <class Rep>
 void VectorN<Rep>::Print(Writer& wr, ConstT a, std::string_view lp, std::string_view sep,
                          std::string_view rp, FormatProc fmt) {
+  const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
-  TARVEX_CONTAIN_PRINTING(detail::PrintVector(wr, a.first(n), lp, sep, rp, fmt));
+  TARVEX_CONTAIN_PRINTING("printing threw", detail::PrintVector(wr, a.first(n), lp, sep, rp, fmt));
 }
 
 template <class Rep>
 std::string VectorN<Rep>::ToText(ConstT m) {
-  // Faults of our own are reported before the containment, so they are not reported twice.
+  const detail::DefaultEnvironment environment;
+  // Checked here, so that a fault names ToText rather than the Print it calls.
   Length(m.size());
-  return TARVEX_CONTAIN(detail::PrintToText([&](Writer& wr) {
-    Print(wr, m, "(", " ", ")", static_cast<std::string (*)(ElemT)>(&FormatElement));
-  }));
+  return TARVEX_CONTAIN("the text could not be made", detail::PrintToText([&](Writer& wr) {
+                          Print(wr, m, "(", " ", ")",
+                                static_cast<std::string (*)(ElemT)>(&FormatElement));
+                        }));
 }
 
 }  // namespace tarvex

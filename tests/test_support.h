@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "tarvex/fault.h"
+#include "tarvex/random.h"
+#include "tarvex/rn.h"
 
 namespace tarvex::testing {
 
@@ -74,6 +76,19 @@ template <class Call>
   }
   return ::testing::AssertionFailure() << "expected " << ToString(kind) << ", got no fault";
 }
+
+// A source whose draws make a failing call of the library (an RN.Get out of range), so that a
+// fault is reported from inside an operation the library called.
+class FaultingSource final : public RandomSource {
+ public:
+  float UniformReal() override { return Fault(); }
+  double UniformLongReal() override { return Fault(); }
+  float GaussianReal() override { return Fault(); }
+  double GaussianLongReal() override { return Fault(); }
+
+ private:
+  static float Fault() { return static_cast<float>(RN::Get(std::vector<float>{}, 0)); }
+};
 
 // The base of typed vector tests: Vec({...}) makes a vector of the instance's elements.
 template <class V>

@@ -5,7 +5,12 @@
 #include <cstddef>
 #include <random>
 #include <thread>
+#include <type_traits>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 #include "matrix_test_support.h"
 #include "tarvex/fault.h"
@@ -99,6 +104,37 @@ TYPED_TEST(Threads, MapColAndMapRowGiveTheScalarBitsForEveryThreadCount) {
     }
   }
 }
+
+#if defined(__x86_64__)
+// The caller's flush-to-zero reaches neither its own part nor the workers': every product and
+// sum here is subnormal, and all are kept.
+TYPED_TEST(Threads, EveryThreadComputesInTheDefaultEnvironment) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  constexpr std::size_t kRows = 64;
+  constexpr std::size_t kInner = 256;
+  constexpr std::size_t kCols = 512;
+  const double tiny = std::is_same_v<E, float> ? 0x1p-70 : 0x1p-540;
+  std::mt19937 engine(14);
+  std::vector<E> m = Scattered<E>(kRows * kInner, engine);
+  std::vector<E> n = Scattered<E>(kInner * kCols, engine);
+  for (E& e : m) e = static_cast<E>(static_cast<double>(e) * tiny);
+  for (E& e : n) e = static_cast<E>(static_cast<double>(e) * tiny);
+  std::vector<E> expected(kRows * kCols);
+  ScalarMul(m.data(), n.data(), expected.data(), kRows, kInner, kCols);
+  ASSERT_NE(expected[0], E{0});
+  const ThreadCountScope scope(4);
+  std::vector<E> r(kRows * kCols);
+  const unsigned caller = _mm_getcsr();
+  _mm_setcsr(caller | 0x8040);  // flush-to-zero and denormals-are-zero
+  M::Mul(MatrixView<const E>(m, kRows, kInner), MatrixView<const E>(n, kInner, kCols),
+         MatrixView<E>(r, kRows, kCols));
+  const unsigned after = _mm_getcsr();
+  _mm_setcsr(caller);
+  EXPECT_EQ(after & 0xFFC0u, (caller | 0x8040) & 0xFFC0u);
+  EXPECT_EQ(Bits(r), Bits(expected));
+}
+#endif
 
 TEST(ThreadCount, SetReturnsThePreviousCountAndZeroRestoresTheDefault) {
   const unsigned initial = ThreadCount();

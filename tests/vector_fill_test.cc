@@ -242,21 +242,10 @@ TYPED_TEST(VectorFill, AThrowingDrawIsReportedWithEarlierElementsStored) {
   }
 }
 
-// A source whose draw faults inside the library: that fault reaches the caller as it is.
-class FaultingSource final : public RandomSource {
- public:
-  float UniformReal() override { return Fault(); }
-  double UniformLongReal() override { return Fault(); }
-  float GaussianReal() override { return Fault(); }
-  double GaussianLongReal() override { return Fault(); }
-
- private:
-  static float Fault() { return static_cast<float>(RN::Get(std::vector<float>{}, 0)); }
-};
-
+// A draw that faults inside the library: that fault reaches the caller as it is.
 TYPED_TEST(VectorFill, AFaultInsideADrawPassesUnchanged) {
   using V = TypeParam;
-  FaultingSource rnd;
+  testing::FaultingSource rnd;
   std::vector<typename V::ElemT> a(2);
   EXPECT_TRUE(
       Faults([&] { V::URandom(a, rnd, 0.0, 1.0); }, FaultKind::SubscriptFault, RN::kModule));

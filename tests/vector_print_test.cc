@@ -1,39 +1,21 @@
 // Vector printing: the exact sequence of writes and formatter calls, writer failures, ToText.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "allocation_control.h"  // allocation failure on demand, for ToText
 #include "print_support.h"
 #include "tarvex/lrn.h"
 #include "tarvex/rn.h"
 #include "test_support.h"
-
-// Allocation failure on demand, to show that ToText contains std::bad_alloc. The replacement
-// allocates with malloc and frees with free, which GCC cannot see pair up.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-namespace {
-std::atomic<bool> fail_next_allocation{false};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (fail_next_allocation.exchange(false)) throw std::bad_alloc();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace tarvex {
 namespace {
 
 using testing::Bits;
 using testing::Elements;
+using testing::fail_next_allocation;
 using testing::FormatterEvent;
 using testing::Log;
 using testing::RecordingWriter;

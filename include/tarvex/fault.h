@@ -14,6 +14,9 @@
 #include "tarvex/export.h"
 
 namespace tarvex {
+namespace detail {
+struct FaultSite;  // a failed check, as the families' reporters receive it
+}  // namespace detail
 
 // What a failed check found: the low 4 bits of a fault code.
 enum class FaultKind : std::uint32_t {
@@ -33,7 +36,8 @@ struct ModuleId {
   std::string_view generic_source;
 };
 
-// A fault code packs the line of the failed check in the generic source with the kind.
+// A fault code packs the line of the failed check in the generic source with the kind. The line
+// is that of the check's first line, whichever compiler built the library.
 constexpr std::uint32_t FaultCode(std::uint32_t line, FaultKind kind) {
   return line * 16 + static_cast<std::uint32_t>(kind);
 }
@@ -47,21 +51,34 @@ constexpr std::uint32_t FaultLineOf(std::uint32_t code) { return code >> 4; }
 // not made by the library). The text is a constant that lives as long as the library.
 TARVEX_API std::string_view ToString(FaultKind kind);
 
-// Receives every fault report. If it returns, the library aborts the process.
+// Receives every fault report, once per failure, in the caller's floating-point environment. If
+// it returns, the library aborts the process; whatever it throws leaves the operation unchanged.
 using FaultHook = void (*)(const ModuleId& module, std::uint32_t code);
+
+// What a report says beyond its module and code: the operation whose check failed ("Add") and
+// what did not fit ("lengths 3 and 4 differ").
+struct FaultContext {
+  std::string_view operation;
+  std::string_view detail;
+};
+
+// The context of the report the calling thread is making, for a hook to read; empty outside a
+// report. The texts last until the hook returns or throws.
+TARVEX_API FaultContext CurrentFaultContext() noexcept;
 
 // Installs `hook` (nullptr restores the default) and returns the previous one. Thread-safe.
 TARVEX_API FaultHook SetFaultHook(FaultHook hook);
 
-// The default hook: one line on standard error naming the instance, the kind, the generic
-// source and line, then abort.
+// The default hook: one line on standard error, Fault::what() of the report, then abort.
 [[noreturn]] TARVEX_API void AbortingFaultHook(const ModuleId& module, std::uint32_t code);
 
 // A ready hook for callers who prefer to unwind: throws Fault.
 [[noreturn]] TARVEX_API void ThrowingFaultHook(const ModuleId& module, std::uint32_t code);
 
 // The exception thrown by ThrowingFaultHook. `module()` refers to the instance's own ModuleId,
-// which lives as long as the library.
+// which lives as long as the library. what() is "tarvex: <kind> in <instance>.<operation>:
+// <detail> (code <code>)"; made outside a report of that module and code, it names the kind,
+// instance and code only.
 class TARVEX_API Fault : public std::exception {
  public:
   // The fault `code` reported for `module`, which must outlive the exception.

@@ -40,7 +40,7 @@ class TARVEX_API GaussElim {
   static void Triangularize(T m, bool total);
 
  private:
-  [[noreturn]] TARVEX_HIDDEN static void Fail(std::uint32_t code);
+  [[noreturn]] TARVEX_HIDDEN static void Fail(const detail::FaultSite& site);
 };
 
 }  // namespace tarvex

@@ -137,10 +137,14 @@ class TARVEX_API MatrixN {
   static std::string ToText(ConstT m);
 
  private:
-  [[noreturn]] TARVEX_HIDDEN static void Fail(std::uint32_t code);
-  TARVEX_HIDDEN static std::uint32_t Length(std::size_t size);
-  TARVEX_HIDDEN static std::uint32_t Cols(ConstT m);
-  TARVEX_HIDDEN static void CheckSameShape(ConstT x, std::size_t c_rows, std::size_t c_cols);
+  [[noreturn]] TARVEX_HIDDEN static void Fail(const detail::FaultSite& site);
+  // The helpers check on behalf of `operation`, by default the member that calls them.
+  TARVEX_HIDDEN static std::uint32_t Length(std::size_t size,
+                                            std::string_view operation = __builtin_FUNCTION());
+  TARVEX_HIDDEN static std::uint32_t Cols(ConstT m,
+                                          std::string_view operation = __builtin_FUNCTION());
+  TARVEX_HIDDEN static void CheckSameShape(ConstT x, std::size_t c_rows, std::size_t c_cols,
+                                           std::string_view operation = __builtin_FUNCTION());
 };
 
 }  // namespace tarvex

@@ -46,10 +46,10 @@ class TARVEX_API RandomSource {
 //  - ln is the library's own, written with IEEE additions, multiplications and divisions only
 //    and compiled without contraction, so it is not the system's log: with sqrt, which IEEE
 //    rounds correctly, every step is one correctly rounded operation.
-// Limits: the values are reproducible on IEEE 754 binary64 hardware in round-to-nearest mode
-// (the default); another rounding mode changes them. The ln is accurate to a few units in the
-// last place, so the Gaussian values, while reproducible, are not those of any other polar
-// implementation. Not for cryptography.
+// Limits: the values are reproducible on IEEE 754 binary64 hardware; the Gaussian draws compute
+// in the default environment (round to nearest, no flush-to-zero) whatever the caller set. The
+// ln is accurate to a few units in the last place, so the Gaussian values, while reproducible,
+// are not those of any other polar implementation. Not for cryptography.
 class TARVEX_API SeededRandom final : public RandomSource {
  public:
   // The sequence of `seed`: two sources with one seed give the same draws in the same order.

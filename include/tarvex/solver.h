@@ -29,6 +29,7 @@
 #if TARVEX_CXX20
 
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 #include "tarvex/export.h"
@@ -85,8 +86,8 @@ class TARVEX_API Solver {
   static SolveStatus Inverse(T ai);
 
  private:
-  [[noreturn]] TARVEX_HIDDEN static void Fail(std::uint32_t code);
-  TARVEX_HIDDEN static std::uint32_t Rows(T m);
+  [[noreturn]] TARVEX_HIDDEN static void Fail(const detail::FaultSite& site);
+  TARVEX_HIDDEN static std::uint32_t Rows(T m, std::string_view operation);
 };
 
 }  // namespace tarvex

@@ -145,11 +145,14 @@ class TARVEX_API VectorN {
   static std::string ToText(ConstT m);
 
  private:
-  [[noreturn]] TARVEX_HIDDEN static void Fail(std::uint32_t code);
-  TARVEX_HIDDEN static std::uint32_t Length(std::size_t size);
+  [[noreturn]] TARVEX_HIDDEN static void Fail(const detail::FaultSite& site);
+  // The helpers check on behalf of `operation`, by default the member that calls them.
+  TARVEX_HIDDEN static std::uint32_t Length(std::size_t size,
+                                            std::string_view operation = __builtin_FUNCTION());
   // A conversion: the two vectors must have one length; copies `from` into `to`.
   template <class From, class To>
-  TARVEX_HIDDEN static void Convert(std::span<const From> from, std::span<To> to);
+  TARVEX_HIDDEN static void Convert(std::span<const From> from, std::span<To> to,
+                                    std::string_view operation = __builtin_FUNCTION());
 };
 
 }  // namespace tarvex

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cfenv>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "fp_environment.h"
 #include "tarvex/threads.h"
 
 // Present only when the caller's program is built with OpenMP.
@@ -102,7 +102,7 @@ class Workers {
   void Serve(std::size_t index) {
     is_worker = true;
     // A new thread inherits its creator's floating-point environment; the kernels need IEEE's.
-    std::fesetenv(FE_DFL_ENV);
+    detail::WriteRegister(detail::kDefaultControl);
     std::uint64_t seen = 0;
     std::unique_lock lock(mutex_);
     while (true) {

@@ -1,0 +1,96 @@
+// Internal: every operation computes in the IEEE default floating-point environment (round to
+// nearest, no flush-to-zero, no denormals-are-zero, no trapping), whatever its caller set: a
+// program built with -ffast-math starts with flush-to-zero, fesetround changes the rounding.
+// The caller's environment is back when the operation returns, when an exception leaves it, and
+// while the fault hook runs. Callbacks made during the operation (the writer, the formatter, a
+// random source) run in the default environment.
+//
+// Only the floating-point unit the library computes with is switched: SSE on x86-64 (fesetround
+// sets it too; the x87 control word, which no double or float arithmetic here uses, is left
+// alone), FPCR on AArch64, and elsewhere the rounding mode through <cfenv>.
+#ifndef TARVEX_SRC_FP_ENVIRONMENT_H_
+#define TARVEX_SRC_FP_ENVIRONMENT_H_
+
+#include <cstdint>
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#elif !defined(__aarch64__)
+#include <cfenv>
+#endif
+
+namespace tarvex::detail {
+
+#if defined(__x86_64__)
+// MXCSR. Its control bits are denormals-are-zero (6), the exception masks (7-12), the rounding
+// mode (13-14) and flush-to-zero (15); the status flags below them are left as they are.
+using FpRegister = std::uint32_t;
+inline constexpr FpRegister kControlBits = 0xFFC0;
+inline constexpr FpRegister kDefaultControl = 0x1F80;  // every exception masked, nothing else
+inline FpRegister ReadRegister() { return _mm_getcsr(); }
+inline void WriteRegister(FpRegister value) { _mm_setcsr(value); }
+#elif defined(__aarch64__)
+// FPCR: the trap enables (8-12, 15), FZ16 (19), the rounding mode (22-23), flush-to-zero (24),
+// default NaN (25) and alternative half precision (26), all clear by default.
+using FpRegister = std::uint64_t;
+inline constexpr FpRegister kControlBits = 0x07C89F00;
+inline constexpr FpRegister kDefaultControl = 0;
+inline FpRegister ReadRegister() {
+  FpRegister fpcr;
+  asm volatile("mrs %0, fpcr" : "=r"(fpcr));
+  return fpcr;
+}
+inline void WriteRegister(FpRegister fpcr) { asm volatile("msr fpcr, %0" : : "r"(fpcr)); }
+#else
+// The rounding mode only: flush-to-zero, where the platform has it, is not reached from C++.
+using FpRegister = unsigned;
+inline constexpr FpRegister kControlBits = ~0u;
+inline constexpr FpRegister kDefaultControl = FE_TONEAREST;
+inline FpRegister ReadRegister() { return static_cast<FpRegister>(std::fegetround()); }
+inline void WriteRegister(FpRegister mode) { std::fesetround(static_cast<int>(mode)); }
+#endif
+
+// The first line of every exported operation. Costs one read of the control register when the
+// caller's environment is the default; switches, and switches back, only when it is not.
+class DefaultEnvironment {
+ public:
+  DefaultEnvironment() {
+    const FpRegister caller = ReadRegister();
+    if ((caller & kControlBits) != kDefaultControl) [[unlikely]]
+      Enter(caller);
+  }
+  ~DefaultEnvironment() {
+    if (switched_) [[unlikely]]
+      Leave();
+  }
+  DefaultEnvironment(const DefaultEnvironment&) = delete;
+  DefaultEnvironment& operator=(const DefaultEnvironment&) = delete;
+
+ private:
+  friend class CallerEnvironment;
+
+  void Enter(FpRegister caller);
+  void Leave();
+
+  // Set by Enter alone, so the common path stores nothing but the flag.
+  bool switched_ = false;
+  FpRegister caller_;                    // its control bits
+  const DefaultEnvironment* enclosing_;  // the thread's previous switching guard
+};
+
+// Around the fault hook: the caller of the innermost operation that switched is given back
+// its environment, and operations the hook calls start afresh.
+class CallerEnvironment {
+ public:
+  CallerEnvironment();
+  ~CallerEnvironment();
+  CallerEnvironment(const CallerEnvironment&) = delete;
+  CallerEnvironment& operator=(const CallerEnvironment&) = delete;
+
+ private:
+  const DefaultEnvironment* switched_;
+};
+
+}  // namespace tarvex::detail
+
+#endif  // TARVEX_SRC_FP_ENVIRONMENT_H_

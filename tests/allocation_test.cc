@@ -1,0 +1,126 @@
+// No operation that computes allocates on a call, whatever the sizes: every operation of every instance
+// but ToText and aligned matrix Print, from one element to a million, counted at operator new
+// and, where the allocator can be watched, at malloc.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "allocation_control.h"
+#include "every_operation.h"
+#include "tarvex/lrmxn.h"
+#include "tarvex/lrn.h"
+#include "tarvex/rmxn.h"
+#include "tarvex/rn.h"
+#include "tarvex/threads.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVEX_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVEX_TEST_SANITIZED 1
+#endif
+#endif
+
+namespace {
+std::atomic<long> malloc_calls{0};
+}  // namespace
+
+#if defined(TARVEX_TEST_SANITIZED)
+// The sanitizer owns malloc; its hooks see every allocation. Declared here: GCC installs no
+// header for the sanitizers' allocator interface.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+namespace {
+void CountMalloc(const volatile void*, std::size_t) { ++malloc_calls; }
+void IgnoreFree(const volatile void*) {}
+const int hooks_installed = __sanitizer_install_malloc_and_free_hooks(&CountMalloc, &IgnoreFree);
+}  // namespace
+#elif defined(__GLIBC__)
+// glibc's own entry points, under the names a program may replace.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t size) {
+  ++malloc_calls;
+  return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+  ++malloc_calls;
+  return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) {
+  ++malloc_calls;
+  return __libc_realloc(p, size);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+  ++malloc_calls;
+  return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) { return memalign(alignment, size); }
+int posix_memalign(void** p, std::size_t alignment, std::size_t size) {
+  *p = memalign(alignment, size);
+  return *p != nullptr ? 0 : ENOMEM;
+}
+void free(void* p) { __libc_free(p); }
+}
+#endif
+
+namespace tarvex {
+namespace {
+
+// Kernels that keep a workspace show it at the sizes past their blocks: a long vector, a
+// million-element matrix in every shape the products and the elimination treat differently.
+// The elimination's cost is cubic, so its big cases are tall and wide rather than square.
+const testing::OperandSizes kSizes[] = {
+    {1, 1, 1, 1, 1, 1},          {1000000, 1000, 1000, 1, 2, 500000}, {1, 1, 1000, 1000, 500000, 2},
+    {1, 1000, 1, 1000, 1000, 1}, {200, 200, 200, 200, 200, 200},
+};
+
+template <class Instances>
+class Allocation : public ::testing::Test {};
+TYPED_TEST_SUITE(Allocation, testing::BothPrecisions);
+
+// A thread's first large product allocates the workspace it keeps for later ones, so each
+// operation runs once before it is counted. On one thread: every worker keeps a workspace of its
+// own too, allocated at its first part, and which worker gets a part varies from call to call.
+TYPED_TEST(Allocation, NoOperationAllocates) {
+  using V = typename TypeParam::first_type;
+  using M = typename TypeParam::second_type;
+  const unsigned threads = SetThreadCount(1);
+  for (const testing::OperandSizes& sizes : kSizes) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<std::size_t>{
+        sizes.length, sizes.rows, sizes.inner, sizes.cols, sizes.t_rows, sizes.t_cols}));
+    testing::Operands<V, M> operands(sizes);
+    for (const auto& operation : testing::EveryOperation<V, M>()) {
+      operation.run(operands);
+      const long news = testing::operator_new_calls;
+      const long mallocs = malloc_calls;
+      operation.run(operands);
+      EXPECT_EQ(testing::operator_new_calls - news, 0) << operation.name;
+      EXPECT_EQ(malloc_calls - mallocs, 0) << operation.name;
+    }
+  }
+  SetThreadCount(threads);
+}
+
+// The counters see allocations at all: ToText makes a text.
+TEST(AllocationCounters, CountAnAllocation) {
+  const long news = testing::operator_new_calls;
+  const long mallocs = malloc_calls;
+  const std::string text = LRN::ToText(std::vector<double>(10, 1.0 / 3));
+  EXPECT_GT(testing::operator_new_calls - news, 0);
+#if defined(TARVEX_TEST_SANITIZED) || defined(__GLIBC__)
+  EXPECT_GT(malloc_calls - mallocs, 0);
+#endif
+}
+
+}  // namespace
+}  // namespace tarvex

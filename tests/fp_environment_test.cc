@@ -1,0 +1,162 @@
+// Every operation computes in the IEEE default floating-point environment whatever its caller
+// set, and the caller's environment is intact after it returns, inside the fault hook and after
+// an exception leaves.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <string>
+#include <utility>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+#include "every_operation.h"
+#include "print_support.h"
+#include "tarvex/lrmxn.h"
+#include "tarvex/lrn.h"
+#include "tarvex/rmxn.h"
+#include "tarvex/rn.h"
+#include "test_support.h"
+
+namespace tarvex {
+namespace {
+
+using testing::Bits;
+
+#if defined(__x86_64__)
+// MXCSR flush-to-zero and denormals-are-zero, as -ffast-math sets them at start-up.
+constexpr unsigned kFlushBits = 0x8040;
+unsigned FlushBits() { return _mm_getcsr() & kFlushBits; }
+void SetFlushBits(unsigned bits) { _mm_setcsr((_mm_getcsr() & ~kFlushBits) | bits); }
+#else
+constexpr unsigned kFlushBits = 0;
+unsigned FlushBits() { return 0; }
+void SetFlushBits(unsigned) {}
+#endif
+
+struct Environment {
+  int rounding;
+  unsigned flush;
+  bool operator==(const Environment&) const = default;
+};
+
+Environment Current() { return {std::fegetround(), FlushBits()}; }
+
+// Every rounding mode but the default, and flush-to-zero alone and with one.
+std::vector<Environment> CallerEnvironments() {
+  std::vector<Environment> environments = {{FE_UPWARD, 0}, {FE_DOWNWARD, 0}, {FE_TOWARDZERO, 0}};
+  if (kFlushBits != 0) {
+    environments.push_back({FE_TONEAREST, kFlushBits});
+    environments.push_back({FE_DOWNWARD, kFlushBits});
+  }
+  return environments;
+}
+
+std::string Name(const Environment& e) {
+  const char* mode = e.rounding == FE_UPWARD       ? "upward"
+                     : e.rounding == FE_DOWNWARD   ? "downward"
+                     : e.rounding == FE_TOWARDZERO ? "toward zero"
+                                                   : "to nearest";
+  return std::string(mode) + (e.flush != 0 ? ", flush-to-zero and denormals-are-zero" : "");
+}
+
+// Puts the caller's environment in force for its lifetime.
+class InEnvironment {
+ public:
+  explicit InEnvironment(const Environment& e) {
+    std::fesetround(e.rounding);
+    SetFlushBits(e.flush);
+  }
+  ~InEnvironment() {
+    std::fesetround(FE_TONEAREST);
+    SetFlushBits(0);
+  }
+};
+
+// Sums that each of the caller's environments rounds or flushes differently from the default.
+std::vector<std::uint64_t> Witness() {
+  volatile double one = 1.0;
+  volatile double tiny = 0x1p-60;
+  volatile double subnormal = 0x1p-1070;
+  return {Bits(one + tiny), Bits(-one - tiny), Bits(one - tiny), Bits(subnormal + subnormal)};
+}
+
+template <class Instances>
+class FpEnvironment : public ::testing::Test {};
+TYPED_TEST_SUITE(FpEnvironment, testing::BothPrecisions);
+
+TYPED_TEST(FpEnvironment, EveryOperationGivesTheBitsOfTheDefault) {
+  using V = typename TypeParam::first_type;
+  using M = typename TypeParam::second_type;
+  const testing::OperandSizes sizes{7, 3, 4, 3, 4, 4};
+  const std::vector<std::uint64_t> default_witness = Witness();
+  for (const auto& operation : testing::EveryOperation<V, M>()) {
+    SCOPED_TRACE(operation.name);
+    testing::Operands<V, M> reference(sizes);
+    operation.run(reference);
+    for (const Environment& environment : CallerEnvironments()) {
+      SCOPED_TRACE(Name(environment));
+      testing::Operands<V, M> operands(sizes);
+      std::vector<std::uint64_t> witness;
+      Environment after{};
+      {
+        const InEnvironment in(environment);
+        witness = Witness();
+        operation.run(operands);
+        after = Current();
+      }
+      ASSERT_NE(witness, default_witness) << "the environment was not set";
+      EXPECT_EQ(after, environment);
+      EXPECT_EQ(testing::Outcome(operands), testing::Outcome(reference));
+    }
+  }
+}
+
+Environment seen_by_hook{};
+
+[[noreturn]] void EnvironmentRecordingHook(const ModuleId& module, std::uint32_t code) {
+  seen_by_hook = Current();
+  throw Fault(module, code);
+}
+
+TEST(FpEnvironmentExits, TheHookAndTheCallerAfterAnExceptionSeeTheCallersEnvironment) {
+  const FaultHook previous = SetFaultHook(&EnvironmentRecordingHook);
+  std::vector<double> a(3);
+  const std::vector<double> b(4);
+  const std::vector<float> f(3, 0.5f);
+  testing::FaultingSource faulting;
+  for (const Environment& environment : CallerEnvironments()) {
+    SCOPED_TRACE(Name(environment));
+    struct Exit {
+      const char* name;
+      Environment in_hook;
+      Environment after;
+    };
+    std::vector<Exit> exits;
+    {
+      const InEnvironment in(environment);
+      seen_by_hook = {};
+      EXPECT_THROW(LRN::Add(a, b), Fault);
+      exits.push_back({"a failed check", seen_by_hook, Current()});
+      seen_by_hook = {};
+      EXPECT_THROW(LRN::URandom(a, faulting, 0.0, 1.0), Fault);
+      exits.push_back({"a failed check inside a draw", seen_by_hook, Current()});
+      testing::Log log;
+      testing::RecordingWriter failing(log, 2);
+      EXPECT_THROW(RN::Print(failing, f, "(", " ", ")", FormatElement), WriterFailure);
+      exits.push_back({"a writer failure", environment, Current()});
+    }
+    for (const Exit& exit : exits) {
+      SCOPED_TRACE(exit.name);
+      EXPECT_EQ(exit.in_hook, environment);
+      EXPECT_EQ(exit.after, environment);
+    }
+  }
+  SetFaultHook(previous);
+  EXPECT_EQ(Current(), (Environment{FE_TONEAREST, 0}));
+}
+
+}  // namespace
+}  // namespace tarvex
