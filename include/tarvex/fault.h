@@ -58,8 +58,8 @@ using FaultHook = void (*)(const ModuleId& module, std::uint32_t code);
 // What a report says beyond its module and code: the operation whose check failed ("Add") and
 // what did not fit ("lengths 3 and 4 differ").
 struct FaultContext {
-  std::string_view operation;
-  std::string_view detail;
+  std::string_view operation;  // the operation's name, without the instance: "Add"
+  std::string_view detail;     // what did not fit, in words and numbers
 };
 
 // The context of the report the calling thread is making, for a hook to read; empty outside a
