@@ -32,7 +32,8 @@ namespace tarvex::testing {
 
 // The sizes of the operands: vectors of `length`, m of rows x inner, n of inner x cols, r of
 // rows x cols, the eliminated matrix t of t_rows x t_cols, and the solver's system of
-// min(t_rows, t_cols) equations with as many right-hand sides.
+// min(t_rows, t_cols, 70) equations with as many right-hand sides: 70 is past the block of 64
+// right-hand sides that back substitution works on, and keeps its cubic cost small.
 struct OperandSizes {
   std::size_t length, rows, inner, cols, t_rows, t_cols;
 };
@@ -101,7 +102,7 @@ struct Operands {
   MatrixView<E> N_() { return {n, sizes.inner, sizes.cols}; }
   MatrixView<E> R_() { return {r, sizes.rows, sizes.cols}; }
   MatrixView<E> T_() { return {t, sizes.t_rows, sizes.t_cols}; }
-  std::size_t Equations() const { return std::min(sizes.t_rows, sizes.t_cols); }
+  std::size_t Equations() const { return std::min({sizes.t_rows, sizes.t_cols, std::size_t{70}}); }
   MatrixView<E> S_() { return {system.data(), Equations(), 2 * Equations()}; }
   // The system's storage as a square matrix, as Determinant wants.
   MatrixView<E> Square() { return {system.data(), Equations(), Equations()}; }
