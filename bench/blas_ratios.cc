@@ -4,8 +4,10 @@
 // tarvex runs on every kernel target this CPU has, one column each.
 //
 //   blas_ratios [rounds [name filter]]
-//   blas_ratios threads [rounds]     Mul on 1, 2, 4 and 8 threads, the peers on as many
+//   blas_ratios threads [rounds]     Mul and Triangularize on 1, 2, 4 and 8 threads, the
+//                                    peers on as many
 #include <cblas.h>
+#include <lapacke.h>
 
 #include <algorithm>
 #include <chrono>
@@ -194,6 +196,43 @@ int CompareThreads(int rounds) {
       std::printf("LRMxN.Mul %-6zu %7d %9.2f %9.2f %9.2f %9.2f\n", n, threads, Median(vs_dgemm),
                   Median(vs_eigen), 2.0 * static_cast<double>(n * n * n) / t / 1e9,
                   one_thread / t);
+    }
+  }
+  for (const std::size_t n : {2000, 4000}) {
+    const std::vector<double> original = Operand<double>(n * n, engine);
+    std::vector<double> m(n * n);
+    std::vector<lapack_int> pivots(n);
+    const auto i = static_cast<lapack_int>(n);
+    double one_thread = 0;
+    for (const int threads : {1, 2, 4, 8}) {
+      tarvex::SetThreadCount(static_cast<unsigned>(threads));
+      openblas_set_num_threads(threads);
+      tarvex::bench::EigenUseThreads(threads);
+      // Each call starts from the same matrix; the copy is timed in every variant alike.
+      const auto ours = [&] {
+        m = original;
+        tarvex::LRMxN::Triangularize(tarvex::MatrixView<double>(m.data(), n, n), false);
+      };
+      const auto dgetrf = [&] {
+        m = original;
+        LAPACKE_dgetrf(LAPACK_COL_MAJOR, i, i, m.data(), i, pivots.data());
+      };
+      const auto eigen = [&] {
+        m = original;
+        tarvex::bench::EigenPartialPivLU(m.data(), n);
+      };
+      std::vector<double> vs_dgetrf, vs_eigen, seconds;
+      for (int round = 0; round < rounds; ++round) {
+        const double t_ours = SecondsPerCall(ours, 0.3);
+        vs_dgetrf.push_back(SecondsPerCall(dgetrf, 0.3) / t_ours);
+        vs_eigen.push_back(SecondsPerCall(eigen, 0.3) / t_ours);
+        seconds.push_back(t_ours);
+      }
+      const double t = Median(seconds);
+      if (threads == 1) one_thread = t;
+      std::printf("LRMxN.Tri %-6zu %7d %9.2f %9.2f %9.2f %9.2f  (vs dgetrf)\n", n, threads,
+                  Median(vs_dgetrf), Median(vs_eigen),
+                  2.0 / 3.0 * static_cast<double>(n * n * n) / t / 1e9, one_thread / t);
     }
   }
   std::printf("load after: %s\n", Load().c_str());

@@ -1,6 +1,7 @@
 #include "eigen_native_peer.h"
 
 #include <Eigen/Core>
+#include <Eigen/LU>
 
 namespace tarvex::bench {
 namespace {
@@ -28,6 +29,12 @@ void EigenMapCol(const double* m, const double* a, double* r, std::size_t order)
 void EigenMapRow(const double* a, const double* m, double* r, std::size_t order) {
   const Eigen::Index k = Index(order);
   Vector(r, k).noalias() = ConstMatrix(m, k, k).transpose() * ConstVector(a, k);
+}
+
+void EigenPartialPivLU(double* m, std::size_t order) {
+  const Eigen::Index k = Index(order);
+  Matrix map(m, k, k);
+  Eigen::PartialPivLU<Eigen::Ref<RowMajor>> lu(map);
 }
 
 void EigenUseThreads(int count) { Eigen::setNbThreads(count); }

@@ -11,6 +11,9 @@ void EigenMul(const double* m, const double* n, double* r, std::size_t order);
 void EigenMapCol(const double* m, const double* a, double* r, std::size_t order);
 void EigenMapRow(const double* a, const double* m, double* r, std::size_t order);
 
+// Eigen's PartialPivLU in place on an order x order matrix.
+void EigenPartialPivLU(double* m, std::size_t order);
+
 // The threads Eigen's products may use (it parallelises them with OpenMP).
 void EigenUseThreads(int count);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "iostream_peer.h"
 
 namespace tarvex::bench {
 
@@ -25,7 +26,7 @@ void UseOneOpenBlasThread();
 
 template <class Operands>
 std::vector<Peer<Operands>> FoundPeers() {
-  std::vector<Peer<Operands>> peers;
+  std::vector<Peer<Operands>> peers = {IostreamPeer<Operands>()};
 #ifdef TARVEX_BENCH_EIGEN
   peers.push_back(EigenPeer<Operands>());
 #endif

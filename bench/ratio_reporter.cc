@@ -54,6 +54,13 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   }
 }
 
+double RatioReporter::SecondsOf(const std::string& row, const std::string& implementation) const {
+  const auto by_row = measurements_.find(row);
+  if (by_row == measurements_.end()) return 0;
+  const auto measured = by_row->second.find(implementation);
+  return measured == by_row->second.end() ? 0 : measured->second.seconds;
+}
+
 void RatioReporter::Finalize() {
   benchmark::ConsoleReporter::Finalize();
   std::ostream& out = GetOutputStream();

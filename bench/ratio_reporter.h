@@ -19,6 +19,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
 
+ protected:
+  // The seconds per call measured for "<case>/<size>" by `implementation`; 0 if none was.
+  double SecondsOf(const std::string& row, const std::string& implementation) const;
+
  private:
   struct Measurement {
     double seconds;

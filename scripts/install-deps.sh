@@ -5,10 +5,12 @@
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libhwy-dev binutils pkg-config
-  clang libc++-14-dev libc++abi-14-dev libclang-rt-14-dev)
+  clang libc++-14-dev libc++abi-14-dev libclang-rt-14-dev
+  python3 python3-dev python3-numpy python3-pybind11 pybind11-dev python3-pytest python3-dask
+  python3-distributed)
 for option in "$@"; do
   case "$option" in
-    --bench) packages+=(libbenchmark-dev libeigen3-dev libopenblas-dev) ;;
+    --bench) packages+=(libbenchmark-dev libeigen3-dev libopenblas-dev liblapacke-dev) ;;
     --docs) packages+=(doxygen) ;;
     *) echo "usage: $0 [--bench] [--docs]" >&2; exit 2 ;;
   esac

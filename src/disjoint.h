@@ -27,6 +27,15 @@ bool Disjoint(std::span<A> a, std::span<B> b) {
          !before(b_begin, a_begin + a.size_bytes());
 }
 
+// Whether an element-wise pass over a and b (of one length) may read b ahead of its writes to
+// a: b is a itself, or shares no byte with it.
+template <class A, class B>
+bool SameOrDisjoint(std::span<A> a, std::span<B> b) {
+  const bool same = sizeof(A) == sizeof(B) &&
+                    static_cast<const void*>(a.data()) == static_cast<const void*>(b.data());
+  return same || Disjoint(a, b);
+}
+
 }  // namespace tarvex::detail
 
 #endif  // TARVEX_SRC_DISJOINT_H_

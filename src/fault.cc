@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "c_api_fault.h"
 #include "fp_environment.h"
 #include "report_fault.h"
 
@@ -120,8 +121,10 @@ void ReportFault(const ModuleId& module, const FaultSite& site) {
   const Report report{&module, site.code, {site.operation, JoinDetail(site.detail, buffer)}};
   const InProgress in_progress(report);
   const CallerEnvironment caller_environment;
+  // A C call takes its faults back as a status and leaves the C++ callers' hook alone.
+  const FaultHook hook = c_api::InCall() ? &c_api::RaiseInCall : installed_hook.load();
   try {
-    installed_hook.load()(module, site.code);
+    hook(module, site.code);
   } catch (...) {
     hook_exception = std::current_exception();
     throw;

@@ -2,22 +2,39 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+
+#include "shortest.h"
 
 namespace tarvex {
 namespace {
 
 template <class E>
+std::size_t WriteShortestOf(char* out, E element) {
+  if (std::isnan(element)) {
+    std::memcpy(out, "nan", 3);
+    return 3;
+  }
+  const std::to_chars_result result = std::to_chars(out, out + detail::kLongestShortest, element);
+  return static_cast<std::size_t>(result.ptr - out);
+}
+
+template <class E>
 std::string Shortest(E element) {
-  // Covers the longest shortest form, "-2.2250738585072014e-308".
-  char buffer[32];
-  if (std::isnan(element)) return "nan";
-  const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, element);
-  return std::string(buffer, result.ptr);
+  char text[detail::kLongestShortest];
+  return std::string(text, WriteShortestOf(text, element));
 }
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
 
 }  // namespace
+
+namespace detail {
+
+std::size_t WriteShortest(char* out, float element) { return WriteShortestOf(out, element); }
+std::size_t WriteShortest(char* out, double element) { return WriteShortestOf(out, element); }
+
+}  // namespace detail
 
 std::string FormatElement(float element) { return Shortest(element); }
 std::string FormatElement(double element) { return Shortest(element); }

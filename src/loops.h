@@ -55,19 +55,6 @@ struct PairSums {
   double bb = 0.0;
 };
 
-template <class E>
-PairSums SumPairs(std::span<const E> a, std::span<const E> b) {
-  PairSums sums;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    const double fa = Widen(a[k]);
-    const double fb = Widen(b[k]);
-    sums.ab = sums.ab + fa * fb;
-    sums.aa = sums.aa + fa * fa;
-    sums.bb = sums.bb + fb * fb;
-  }
-  return sums;
-}
-
 // The running maximum of magnitude(k) for k = first .. n - 1, from +0.0, replaced unless the
 // new magnitude is <= it: a NaN replaces it, and the next magnitude replaces the NaN.
 template <class V, class Magnitudes>

@@ -18,6 +18,7 @@
 #include "disjoint.h"
 #include "fp_environment.h"
 #include "ieee.h"
+#include "kernels/elementwise.h"
 #include "kernels/products.h"
 #include "loops.h"
 #include "print-inl.h"
@@ -31,6 +32,10 @@ namespace detail {
 // to[i][j] := from[i][j] row by row.
 template <class From, class To>
 void ConvertElements(MatrixView<const From> from, MatrixView<To> to) {
+  if (SameOrDisjoint(Elements(from), Elements(to))) {
+    kernels::Convert(Elements(from), Elements(to));
+    return;
+  }
   for (std::size_t i = 0; i < from.rows(); ++i) CopyConverted(from.row(i), to.row(i));
 }
 
@@ -260,11 +265,16 @@ void MatrixN<Rep>::Print(Writer& wr, ConstT m, const PrintOptions& options) {
 template <class Rep>
 std::string MatrixN<Rep>::ToText(ConstT m) {
   const detail::DefaultEnvironment environment;
-  // Checked here, so that a fault names ToText rather than the Print it calls.
-  Cols(m);
+  // Print's work with the default formatter's texts formatted in place; checked here, so that a
+  // fault names ToText, and before the containment, so that it is not reported twice.
+  const std::uint32_t n = Cols(m);
+  const ConstT shape(m.data(), Length(m.rows()), n);
+  // A shortest text has at most 24 characters: no width can fail the check.
+  const auto width = [](std::size_t length) { return static_cast<detail::ColumnWidth>(length); };
   return TARVEX_CONTAIN("the text could not be made", detail::PrintToText([&](Writer& wr) {
-                          Print(wr, m, "( ", "\n  ", " )", "(", " ", ")",
-                                static_cast<std::string (*)(ElemT)>(&FormatElement), true);
+                          detail::ShortestCells<ElemT> cells(shape.rows() * shape.cols());
+                          detail::PrintAlignedCells(wr, shape, {"( ", "\n  ", " )", "(", " ", ")"},
+                                                    cells, width);
                         }));
 }
 

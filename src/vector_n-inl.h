@@ -4,7 +4,9 @@
 // Each operation reads N once, makes its checks in order before the first write (Axis is the
 // exception: it zeroes first), then runs one loop over increasing k. At step k it reads every
 // operand element at k before writing a[k], so an operand that is `a` itself gives the
-// element-wise result of the old values.
+// element-wise result of the old values. The kernel layer (kernels/elementwise.h) runs the loops
+// over several elements at a time, with the same results, where the operands are `a` itself or
+// share no storage with it; operands that overlap otherwise keep the loops here.
 #ifndef TARVEX_SRC_VECTOR_N_INL_H_
 #define TARVEX_SRC_VECTOR_N_INL_H_
 
@@ -14,8 +16,10 @@
 #include <span>
 #include <string>
 
+#include "disjoint.h"
 #include "fp_environment.h"
 #include "ieee.h"
+#include "kernels/elementwise.h"
 #include "loops.h"
 #include "print-inl.h"
 #include "report_fault.h"
@@ -101,7 +105,11 @@ void VectorN<Rep>::Add(T a, ConstT b) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
-  for (std::uint32_t k = 0; k < n; ++k) a[k] = a[k] + b[k];
+  if (detail::SameOrDisjoint(a, b)) {
+    kernels::Add(a, b);
+  } else {
+    for (std::uint32_t k = 0; k < n; ++k) a[k] = a[k] + b[k];
+  }
 }
 
 template <class Rep>
@@ -109,21 +117,23 @@ void VectorN<Rep>::Sub(T a, ConstT b) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
-  for (std::uint32_t k = 0; k < n; ++k) a[k] = a[k] - b[k];
+  if (detail::SameOrDisjoint(a, b)) {
+    kernels::Sub(a, b);
+  } else {
+    for (std::uint32_t k = 0; k < n; ++k) a[k] = a[k] - b[k];
+  }
 }
 
 template <class Rep>
 void VectorN<Rep>::Neg(T a) {
   const detail::DefaultEnvironment environment;
-  const std::uint32_t n = Length(a.size());
-  for (std::uint32_t k = 0; k < n; ++k) a[k] = detail::Negate(a[k]);
+  kernels::Neg(a.first(Length(a.size())));
 }
 
 template <class Rep>
 void VectorN<Rep>::Scale(double s, T a) {
   const detail::DefaultEnvironment environment;
-  const std::uint32_t n = Length(a.size());
-  for (std::uint32_t k = 0; k < n; ++k) a[k] = detail::Narrow<ElemT>(s * detail::Widen(a[k]));
+  kernels::Scale(s, a.first(Length(a.size())));
 }
 
 template <class Rep>
@@ -131,7 +141,11 @@ void VectorN<Rep>::Weigh(ConstLongRealT w, T a) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(w.size()) == n, AssertionFault, "lengths ", n, " and ", w.size(), " differ");
-  for (std::uint32_t k = 0; k < n; ++k) a[k] = detail::Narrow<ElemT>(w[k] * detail::Widen(a[k]));
+  if (detail::SameOrDisjoint(a, w)) {
+    kernels::Weigh(w, a);
+  } else {
+    for (std::uint32_t k = 0; k < n; ++k) a[k] = detail::Narrow<ElemT>(w[k] * detail::Widen(a[k]));
+  }
 }
 
 template <class Rep>
@@ -139,6 +153,10 @@ void VectorN<Rep>::Mix(double s, T a, double t, ConstT b) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
+  if (detail::SameOrDisjoint(a, b)) {
+    kernels::Mix(s, a, t, b);
+    return;
+  }
   for (std::uint32_t k = 0; k < n; ++k) {
     const double p = s * detail::Widen(a[k]);
     const double q = t * detail::Widen(b[k]);
@@ -152,6 +170,7 @@ bool VectorN<Rep>::Modify(T a, double s, ConstT b) {
   bool changed = false;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
+  if (detail::SameOrDisjoint(a, b)) return kernels::Modify(a, s, b);
   for (std::uint32_t k = 0; k < n; ++k) {
     const ElemT old = a[k];
     const double p = s * detail::Widen(b[k]);
@@ -173,7 +192,7 @@ template <class Rep>
 double VectorN<Rep>::NormSqr(ConstT a) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
-  return detail::DotProduct(a.first(n), a);
+  return kernels::SumOfProducts(a.first(n), a);
 }
 
 template <class Rep>
@@ -195,10 +214,7 @@ double VectorN<Rep>::DistSqr(ConstT a, ConstT b) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
-  return detail::Sum(n, [a, b](std::uint32_t k) {
-    const double d = detail::Widen(a[k]) - detail::Widen(b[k]);
-    return d * d;
-  });
+  return kernels::SumOfSquaredDifferences(a.first(n), b);
 }
 
 template <class Rep>
@@ -233,7 +249,7 @@ double VectorN<Rep>::Dot(ConstT a, ConstT b) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
-  return detail::DotProduct(a.first(n), b);
+  return kernels::SumOfProducts(a.first(n), b);
 }
 
 template <class Rep>
@@ -241,7 +257,7 @@ double VectorN<Rep>::Cos(ConstT a, ConstT b) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
-  const detail::PairSums sums = detail::SumPairs(a.first(n), b);
+  const detail::PairSums sums = kernels::SumPairs(a.first(n), b);
   return sums.ab / (std::sqrt(sums.aa) * std::sqrt(sums.bb));
 }
 
@@ -250,22 +266,13 @@ double VectorN<Rep>::Sin(ConstT a, ConstT b) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
-  const detail::PairSums sums = detail::SumPairs(a.first(n), b);
+  const detail::PairSums sums = kernels::SumPairs(a.first(n), b);
   const double na = 1.0 / std::sqrt(sums.aa);
   const double nb = 1.0 / std::sqrt(sums.bb);
   // With unit vectors u, v: |u + v|^2 = 2 + 2 cos, |u - v|^2 = 2 - 2 cos.
-  double ss = 0.0;
-  double dd = 0.0;
-  for (std::uint32_t k = 0; k < n; ++k) {
-    const double ai = detail::Widen(a[k]) * na;
-    const double bi = detail::Widen(b[k]) * nb;
-    const double si = ai + bi;
-    const double di = ai - bi;
-    ss = ss + si * si;
-    dd = dd + di * di;
-  }
-  const double x = std::sqrt(dd * ss);
-  return (x + x) / (dd + ss);
+  const kernels::UnitPairSums unit = kernels::SumUnitPairs(a.first(n), na, b, nb);
+  const double x = std::sqrt(unit.dd * unit.ss);
+  return (x + x) / (unit.dd + unit.ss);
 }
 
 template <class Rep>
@@ -273,7 +280,7 @@ void VectorN<Rep>::Decompose(T a, T b) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
-  const detail::PairSums sums = detail::SumPairs<ElemT>(a.first(n), b);
+  const detail::PairSums sums = kernels::SumPairs(a.first(n), ConstT(b));
   if (sums.bb == 0.0) return;
   if (sums.ab == 0.0) {
     for (std::uint32_t k = 0; k < n; ++k) b[k] = ElemT{0};
@@ -303,7 +310,11 @@ void VectorN<Rep>::Convert(std::span<const From> from, std::span<To> to,
   const std::uint32_t n = Length(from.size(), operation);
   TARVEX_CHECK_FOR(operation, Length(to.size(), operation) == n, AssertionFault, "lengths ", n,
                    " and ", to.size(), " differ");
-  detail::CopyConverted(from, to);
+  if (detail::SameOrDisjoint(from, to)) {
+    kernels::Convert(from, to);
+  } else {
+    detail::CopyConverted(from, to);
+  }
 }
 
 template <class Rep>

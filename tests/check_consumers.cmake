@@ -3,8 +3,11 @@
 #   absolute_dirs  the same, from a fresh build whose CMAKE_INSTALL_LIBDIR/INCLUDEDIR are absolute
 #   subproject     add_subdirectory(tarvex) from a parent project, which gets the library only
 #   example        install BUILD_DIR under WORK_DIR; build and run examples/08_install_and_consume
-# Run with cmake -P; MODE, SOURCE_DIR, WORK_DIR, GENERATOR, CXX_COMPILER, CXX_FLAGS, BUILD_TYPE,
-# VERSION, and BUILD_DIR (installed) or PKG_CONFIG (both installed modes) come as -D definitions.
+# Each way builds the C++ consumer and the C one; installed, the Python package is imported too
+# when PYTHON (the interpreter) and PYTHON_DIR (its install directory) are given. Run with
+# cmake -P; MODE, SOURCE_DIR, WORK_DIR, GENERATOR, CXX_COMPILER, CXX_FLAGS, C_COMPILER, C_FLAGS,
+# BUILD_TYPE, VERSION, and BUILD_DIR (installed) or PKG_CONFIG (both installed modes) come as -D
+# definitions.
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -16,7 +19,8 @@ function(run)
 endfunction()
 
 set(project_args -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
-  "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}")
+  "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_C_FLAGS=${C_FLAGS}"
+  "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}")
 if(MAKE_PROGRAM)
   list(APPEND project_args "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
 endif()
@@ -30,6 +34,7 @@ if(MODE STREQUAL "subproject")
   build_project("${SOURCE_DIR}/tests/subproject" "${WORK_DIR}/build"
     "-DTARVEX_SOURCE_DIR=${SOURCE_DIR}")
   run("${WORK_DIR}/build/consumer")
+  run("${WORK_DIR}/build/c_consumer")
   run("${CMAKE_COMMAND}" --install "${WORK_DIR}/build" --prefix "${WORK_DIR}/prefix")
   file(GLOB_RECURSE installed "${WORK_DIR}/prefix/*")
   if(installed)
@@ -50,6 +55,12 @@ elseif(MODE STREQUAL "installed")
   run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
   set(package_root "${prefix}")
   set(find_tarvex "-DCMAKE_PREFIX_PATH=${prefix}")
+  if(PYTHON)
+    cmake_path(ABSOLUTE_PATH PYTHON_DIR BASE_DIRECTORY "${prefix}" OUTPUT_VARIABLE python_path)
+    set(ENV{PYTHONPATH} "${python_path}")
+    run("${PYTHON}" "${SOURCE_DIR}/tests/package/consumer.py" "${prefix}")
+    unset(ENV{PYTHONPATH})
+  endif()
 elseif(MODE STREQUAL "absolute_dirs")
   # Absolute and not the defaults, as a distribution passes them (/usr/lib/x86_64-linux-gnu);
   # under the prefix, for CMake accepts no absolute include directory inside the source tree.
@@ -78,6 +89,7 @@ if(NOT found_here)
   message(FATAL_ERROR "the consumer found tarvex in ${found_tarvex_DIR}, not under ${package_root}")
 endif()
 run("${WORK_DIR}/cmake-consumer/consumer")
+run("${WORK_DIR}/cmake-consumer/c_consumer")
 
 # Through pkg-config, searching nothing but the installed file, and a plain compiler command.
 if(NOT PKG_CONFIG)
@@ -119,3 +131,7 @@ separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
 run("${CXX_COMPILER}" ${cxx_flags} -std=c++20 "${SOURCE_DIR}/tests/package/consumer.cc"
   ${pc_flags} "-Wl,-rpath,${pc_libdir}" -o "${WORK_DIR}/pkg-config-consumer")
 run("${WORK_DIR}/pkg-config-consumer")
+separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
+run("${C_COMPILER}" ${c_flags} -std=c11 "${SOURCE_DIR}/tests/package/consumer.c"
+  ${pc_flags} "-Wl,-rpath,${pc_libdir}" -o "${WORK_DIR}/pkg-config-c-consumer")
+run("${WORK_DIR}/pkg-config-c-consumer")

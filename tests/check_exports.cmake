@@ -1,5 +1,6 @@
-# Fails unless every dynamic symbol the library defines belongs to the tarvex API, and unless the
-# single and the double instance of each family export the same members.
+# Fails unless every dynamic symbol the library defines belongs to the tarvex API (C++ or C), and
+# unless the single and the double instance of each family export the same members.
+cmake_minimum_required(VERSION 3.25)
 execute_process(
   COMMAND nm --dynamic --defined-only --demangle ${LIBRARY}
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
@@ -9,6 +10,7 @@ endif()
 string(REPLACE "\n" ";" lines "${listing}")
 set(count 0)
 set(members "")
+set(c_functions "")
 foreach(line IN LISTS lines)
   if(line STREQUAL "")
     continue()
@@ -24,6 +26,9 @@ foreach(line IN LISTS lines)
       string(REPLACE "double" "float" twin "${twin}")
       list(APPEND members "${twin}")
     endif()
+  elseif(symbol MATCHES "^tarvex_[a-z0-9_]+$")
+    math(EXPR count "${count} + 1")
+    list(APPEND c_functions "${symbol}")
   elseif(NOT symbol MATCHES "^TARVEX_[0-9A-Z_.]+$")
     message(SEND_ERROR "not part of the API: ${symbol}")
   endif()
@@ -61,6 +66,26 @@ foreach(instance_and_count IN ITEMS "VectorN<tarvex::RNRep>=34" "VectorN<tarvex:
   endforeach()
   if(NOT found EQUAL expected)
     message(SEND_ERROR "${instance} exports ${found} members, not ${expected}")
+  endif()
+endforeach()
+# The C interface: each instance's functions, and a double twin of each single one.
+foreach(prefix_and_count IN ITEMS "rn=33" "lrn=33" "rmxn=17" "lrmxn=17" "gauss_elim_real=1"
+        "gauss_elim_long_real=1")
+  string(REPLACE "=" ";" pair "${prefix_and_count}")
+  list(GET pair 0 prefix)
+  list(GET pair 1 expected)
+  set(instance_functions ${c_functions})
+  list(FILTER instance_functions INCLUDE REGEX "^tarvex_${prefix}_")
+  list(LENGTH instance_functions found)
+  if(NOT found EQUAL expected)
+    message(SEND_ERROR "the C interface of ${prefix} has ${found} functions, not ${expected}")
+  endif()
+endforeach()
+foreach(function IN LISTS c_functions)
+  string(REGEX REPLACE "^tarvex_(rn|rmxn)_" "tarvex_l\\1_" twin "${function}")
+  string(REPLACE "tarvex_gauss_elim_real_" "tarvex_gauss_elim_long_real_" twin "${twin}")
+  if(NOT twin STREQUAL function AND NOT twin IN_LIST c_functions)
+    message(SEND_ERROR "${function} has no double twin ${twin}")
   endif()
 endforeach()
 message(STATUS "${count} API symbols exported")

@@ -1,11 +1,12 @@
-# Fails unless every public header, compiled as C++17 and as C, stops at exactly one error: the
-# line that says C++20 is needed. Run with cmake -P; CXX_COMPILER, INCLUDE_DIR and WORK_DIR come
+# Fails unless every public C++ header, compiled as C++17 and as C, stops at exactly one error:
+# the line that says C++20 is needed. Run with cmake -P; CXX_COMPILER, INCLUDE_DIR and WORK_DIR come
 # as -D definitions.
 cmake_minimum_required(VERSION 3.25)
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 file(GLOB headers RELATIVE "${INCLUDE_DIR}" "${INCLUDE_DIR}/tarvex/*.h")
-list(REMOVE_ITEM headers tarvex/export.h)  # macros only, valid in any language
+# Valid in any language: the export macros, and the C interface.
+list(REMOVE_ITEM headers tarvex/export.h tarvex/tarvex.h)
 foreach(header IN LISTS headers)
   string(MAKE_C_IDENTIFIER "${header}" name)
   set(source "${WORK_DIR}/${name}.h")

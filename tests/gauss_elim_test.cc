@@ -1,12 +1,18 @@
 // Triangularization by Gaussian elimination, and the Triangularize forwarders of the vector and
 // matrix instances.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <random>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "elimination_reference.h"
 #include "matrix_test_support.h"
 #include "tarvex/gauss_elim_long_real.h"
 #include "tarvex/gauss_elim_real.h"
@@ -20,8 +26,10 @@ namespace tarvex {
 namespace {
 
 using testing::Bits;
+using testing::EliminateRowByRow;
 using testing::Faults;
 using testing::TestMatrix;
+using testing::Update;
 
 // Each elimination instance with the vector and matrix instances that forward to it.
 template <class G, class V, class M>
@@ -41,13 +49,6 @@ struct FamilyName {
     return std::string(F::Elimination::kModule.instance);
   }
 };
-
-// E of the double result of one update, m[k][r] - s * m[i][r], rounded once.
-template <class E>
-E Update(double element, double s, double pivot_element) {
-  const double product = s * pivot_element;
-  return static_cast<E>(element - product);
-}
 
 template <class F>
 class GaussElimTest : public ::testing::Test {
@@ -309,6 +310,263 @@ TYPED_TEST(GaussElimTest, DiagonalProductIsTheDeterminant) {
     ASSERT_LE(std::fabs(product - det), tolerance)
         << "trial " << trial << ": " << static_cast<double>(product) << " vs "
         << static_cast<double>(det);
+  }
+}
+
+// A NaN whose quiet bit is clear: widening it to double would set that bit, so only moving its
+// bits keeps them.
+template <class E>
+E SignallingNaN() {
+  using B = testing::BitsOf<E>;
+  return std::bit_cast<E>(static_cast<B>(Bits(testing::kInf<E>) | B{0x1234}));
+}
+
+// What the matrices of the differential test are made of.
+enum class Content {
+  kTies,            // small integers: equal magnitudes, exact cancellation, zero pivots
+  kReals,           // dense reals of mixed magnitudes
+  kDependentRows,   // integer combinations of a few rows: singular, zero pivots late
+  kZeroColumns,     // whole columns of zeros, of both signs, in and after the first panel
+  kZeroRows,        // rows already zero, of both signs
+  kSpecialValues,   // NaNs with payloads (quiet and signalling), infinities, -0.0, subnormals
+  kTinyMultipliers  // rows far below the pivot rows: subnormal or underflowing multipliers
+};
+
+template <class E>
+class ContentMaker {
+ public:
+  TestMatrix<E> Make(Content content, std::size_t rows, std::size_t cols) {
+    TestMatrix<E> m(rows, cols);
+    std::uniform_int_distribution<int> small(-3, 3);
+    std::uniform_real_distribution<double> real(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-8, 8);
+    const auto real_value = [&] {
+      return static_cast<E>(std::ldexp(real(engine_), exponent(engine_)));
+    };
+    const bool integers = content == Content::kTies || content == Content::kDependentRows;
+    for (E& e : m.elements) e = integers ? static_cast<E>(small(engine_)) : real_value();
+    switch (content) {
+      case Content::kTies:
+      case Content::kReals:
+        break;
+      case Content::kDependentRows: {
+        const std::size_t basis = 1 + Index(std::min<std::size_t>(4, rows));
+        for (std::size_t i = basis; i < rows; ++i) {
+          const int a = small(engine_);
+          const int b = small(engine_);
+          const std::size_t from_a = Index(basis);
+          const std::size_t from_b = Index(basis);
+          for (std::size_t j = 0; j < cols; ++j) {
+            m(i, j) = static_cast<E>(a * m(from_a, j) + b * m(from_b, j));
+          }
+        }
+        Shuffle(m);
+        break;
+      }
+      case Content::kZeroColumns:
+        for (std::size_t j = 0; j < cols; ++j) {
+          if (j == 0 || Chance(0.15)) {
+            for (std::size_t i = 0; i < rows; ++i) m(i, j) = Chance(0.5) ? E{0} : -E{0};
+          }
+        }
+        break;
+      case Content::kZeroRows:
+        for (std::size_t i = 0; i < rows; ++i) {
+          if (Chance(0.3)) {
+            for (std::size_t j = 0; j < cols; ++j) m(i, j) = Chance(0.5) ? E{0} : -E{0};
+          }
+        }
+        break;
+      case Content::kSpecialValues: {
+        const E specials[] = {testing::PayloadNaN<E>(),
+                              testing::PayloadNaN<E>(true),
+                              SignallingNaN<E>(),
+                              testing::kInf<E>,
+                              -testing::kInf<E>,
+                              -E{0},
+                              E{0},
+                              std::numeric_limits<E>::denorm_min(),
+                              -std::numeric_limits<E>::denorm_min() * E{5},
+                              std::numeric_limits<E>::max()};
+        std::uniform_int_distribution<std::size_t> pick(0, std::size(specials) - 1);
+        for (E& e : m.elements) {
+          if (Chance(0.04)) e = specials[pick(engine_)];
+        }
+        break;
+      }
+      case Content::kTinyMultipliers: {
+        // Double multipliers below the normal range, or float updates in the subnormal range.
+        constexpr bool kDouble = std::is_same_v<E, double>;
+        const double tiny = kDouble ? 1e-300 : 64.0 * std::numeric_limits<float>::denorm_min();
+        const double large = kDouble ? 1e10 : 1e30;
+        for (std::size_t i = 0; i < rows; ++i) {
+          for (std::size_t j = 0; j < cols; ++j) {
+            m(i, j) = static_cast<E>(real(engine_) * (i % 2 == 1 ? tiny : large));
+          }
+        }
+        break;
+      }
+    }
+    return m;
+  }
+
+ private:
+  bool Chance(double p) { return std::bernoulli_distribution(p)(engine_); }
+  std::size_t Index(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine_);
+  }
+  void Shuffle(TestMatrix<E>& m) {
+    for (std::size_t i = m.rows(); i > 1; --i) {
+      const std::size_t other = Index(i);
+      for (std::size_t j = 0; j < m.cols(); ++j) std::swap(m(i - 1, j), m(other, j));
+    }
+  }
+  std::mt19937_64 engine_{20240917};
+};
+
+struct NamedContent {
+  Content content;
+  const char* name;
+};
+constexpr NamedContent kContents[] = {
+    {Content::kTies, "ties"},
+    {Content::kReals, "reals"},
+    {Content::kDependentRows, "dependent rows"},
+    {Content::kZeroColumns, "zero columns"},
+    {Content::kZeroRows, "zero rows"},
+    {Content::kSpecialValues, "special values"},
+    {Content::kTinyMultipliers, "tiny multipliers"},
+};
+
+// The bits of every element, every NaN as the default NaN: when both factors of a product are
+// NaNs, which of them the product carries is the compiler's choice of operand order, which
+// neither loop fixes. NaNs that are only moved are compared bit for bit elsewhere.
+template <class E>
+std::vector<testing::BitsOf<E>> BitsUpToNaNPayloads(const TestMatrix<E>& m) {
+  std::vector<testing::BitsOf<E>> bits;
+  for (E e : m.elements) bits.push_back(Bits(std::isnan(e) ? testing::kNaN<E> : e));
+  return bits;
+}
+
+// Every element of the whole matrix, against the row-by-row elimination, for both values of
+// total.
+template <class G, class E>
+void ExpectAsRowByRow(const TestMatrix<E>& input, const std::string& what) {
+  for (bool total : {false, true}) {
+    TestMatrix<E> expected = input;
+    EliminateRowByRow(expected, total);
+    TestMatrix<E> m = input;
+    G::Triangularize(m, total);
+    ASSERT_EQ(BitsUpToNaNPayloads(m), BitsUpToNaNPayloads(expected)) << what << ", total " << total;
+  }
+}
+
+// The kernels eliminate a panel of 32 columns at a time and replay it on the columns to its
+// right in segments of a few vectors: one short of, at and one past each of those edges, in
+// rows and in columns, with wide and tall shapes, one row and one column.
+TYPED_TEST(GaussElimTest, EveryShapeAndContentAsRowByRow) {
+  using E = typename TestFixture::E;
+  constexpr std::size_t kSizes[] = {1, 2, 31, 32, 33, 65, 71, 100};
+  ContentMaker<E> maker;
+  for (const auto& [content, name] : kContents) {
+    for (const std::size_t rows : kSizes) {
+      for (const std::size_t cols : kSizes) {
+        const TestMatrix<E> input = maker.Make(content, rows, cols);
+        ExpectAsRowByRow<typename TestFixture::G>(
+            input, std::string(name) + ", " + std::to_string(rows) + " x " + std::to_string(cols));
+      }
+    }
+  }
+}
+
+// Wider than any segment, with the first panels' columns zero: with total the pivot row lags
+// far behind the pivot column, without it rows are consumed by zero pivots.
+TYPED_TEST(GaussElimTest, LaggingPivotRowAsRowByRow) {
+  using E = typename TestFixture::E;
+  ContentMaker<E> maker;
+  for (const std::size_t zero_columns : {31, 32, 33, 70}) {
+    TestMatrix<E> input = maker.Make(Content::kTies, 80, 300);
+    for (std::size_t i = 0; i < input.rows(); ++i) {
+      for (std::size_t j = 0; j < zero_columns; ++j) input(i, j) = E{0};
+    }
+    ExpectAsRowByRow<typename TestFixture::G>(input,
+                                              std::to_string(zero_columns) + " zero columns");
+  }
+}
+
+// Taller than the kernels' per-thread record (16 Ki rows below the pivot row): row by row.
+TYPED_TEST(GaussElimTest, TallerThanTheRecordAsRowByRow) {
+  using E = typename TestFixture::E;
+  ContentMaker<E> maker;
+  const TestMatrix<E> input = maker.Make(Content::kTies, (std::size_t{1} << 14) + 2, 35);
+  ExpectAsRowByRow<typename TestFixture::G>(input, "tall");
+}
+
+// Each thread has its own record: eliminations on several threads at once do not mix.
+TYPED_TEST(GaussElimTest, ConcurrentEliminationsAsRowByRow) {
+  using E = typename TestFixture::E;
+  using G = typename TestFixture::G;
+  ContentMaker<E> maker;
+  std::vector<TestMatrix<E>> inputs;
+  std::vector<TestMatrix<E>> expected;
+  for (const auto& [content, name] : kContents) {
+    inputs.push_back(maker.Make(content, 70, 90));
+    expected.push_back(inputs.back());
+    EliminateRowByRow(expected.back(), false);
+  }
+  std::vector<TestMatrix<E>> results = inputs;
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < inputs.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int repeat = 0; repeat < 10; ++repeat) {
+        results[t] = inputs[t];
+        G::Triangularize(results[t], false);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t t = 0; t < inputs.size(); ++t) {
+    EXPECT_EQ(BitsUpToNaNPayloads(results[t]), BitsUpToNaNPayloads(expected[t]))
+        << kContents[t].name;
+  }
+}
+
+// Row r is zero (of either sign) left of its own column lead[r], 1 there, and NaNs of every
+// kind, infinities and signed zeros right of it; the leads are distinct. Each step then finds a
+// single entry that is not zero: rows are exchanged, and negated, but never eliminated, so every
+// bit, NaN payloads and the quiet bit of signalling NaNs included, is only moved.
+TYPED_TEST(GaussElimTest, ExchangesMoveEveryBit) {
+  using E = typename TestFixture::E;
+  const E specials[] = {testing::PayloadNaN<E>(),
+                        testing::PayloadNaN<E>(true),
+                        SignallingNaN<E>(),
+                        -testing::kInf<E>,
+                        -E{0},
+                        E{2.5}};
+  std::mt19937 engine(7);
+  for (const auto& [rows, cols] :
+       {std::pair<std::size_t, std::size_t>{100, 100}, {70, 130}, {130, 70}}) {
+    std::vector<std::size_t> lead(cols);
+    std::iota(lead.begin(), lead.end(), std::size_t{0});
+    std::shuffle(lead.begin(), lead.end(), engine);
+    TestMatrix<E> input(rows, cols);
+    for (std::size_t i = 0; i < rows; ++i) {
+      for (std::size_t j = 0; j < cols; ++j) {
+        const E value = specials[engine() % std::size(specials)];
+        const bool zero_row = i >= cols;
+        input(i, j) = zero_row || j < lead[i] ? (engine() % 2 == 0 ? E{0} : -E{0})
+                      : j == lead[i]          ? E{1}
+                                              : value;
+      }
+    }
+    for (bool total : {false, true}) {
+      TestMatrix<E> expected = input;
+      EliminateRowByRow(expected, total);
+      TestMatrix<E> m = input;
+      TestFixture::G::Triangularize(m, total);
+      ASSERT_NE(expected.bits(), input.bits());
+      ASSERT_EQ(m.bits(), expected.bits()) << rows << " x " << cols << ", total " << total;
+    }
   }
 }
 

@@ -2,8 +2,12 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "differential_support.h"
 #include "matrix_test_support.h"
 #include "tarvex/lrmxn.h"
 #include "tarvex/rmxn.h"
@@ -270,6 +274,45 @@ TYPED_TEST(MatrixBasics, SamePrecisionConversionOntoItself) {
     M::FromLongReal(m, m);
   }
   EXPECT_EQ(m.bits(), before);
+}
+
+// Every conversion against the element cast, on shapes with odd rows and columns; and the
+// same-precision copies onto the same storage one element on, row after row in order.
+TYPED_TEST(MatrixBasics, ConversionsAgreeBitForBitWithTheElementCast) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  using Other = std::conditional_t<std::is_same_v<E, float>, double, float>;
+  for (auto [rows, cols] : {std::pair{2, 0}, {1, 1}, {3, 7}, {5, 17}, {33, 31}}) {
+    SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(cols));
+    const std::size_t size = static_cast<std::size_t>(rows * cols);
+    TestMatrix<E> m(rows, cols);
+    m.elements = testing::ConversionOperand<E>(size);
+    TestMatrix<Other> other(rows, cols);
+    other.elements = testing::ConversionOperand<Other>(size);
+    TestMatrix<Other> to_other(rows, cols);
+    TestMatrix<E> to_same(rows, cols);
+    if constexpr (std::is_same_v<E, float>) {
+      M::ToLongReal(m, to_other);
+      M::FromLongReal(to_same, other);
+    } else {
+      M::ToReal(m, to_other);
+      M::FromReal(to_same, other);
+    }
+    EXPECT_TRUE(testing::SameBits(to_other.elements, testing::ElementCasts<Other>(m.elements)));
+    EXPECT_TRUE(testing::SameBits(to_same.elements, testing::ElementCasts<E>(other.elements)));
+
+    std::vector<E> storage = testing::ConversionOperand<E>(size + 1);
+    std::vector<E> expected = storage;
+    for (std::size_t k = 0; k < size; ++k) expected[k + 1] = expected[k];
+    const MatrixView<E> source(storage.data(), rows, cols);
+    const MatrixView<E> target(storage.data() + 1, rows, cols);
+    if constexpr (std::is_same_v<E, float>) {
+      M::ToReal(source, target);
+    } else {
+      M::FromLongReal(target, source);
+    }
+    EXPECT_TRUE(testing::SameBits(storage, expected));
+  }
 }
 
 TYPED_TEST(MatrixBasics, ConversionShapeMismatchFaultsBeforeAnyWrite) {

@@ -1,7 +1,12 @@
 // Printing of the matrix instances: layout, faults and the shared formatter type. The aligned
 // and unaligned algorithms themselves are tested in print_core_test.cc.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -182,6 +187,84 @@ TYPED_TEST(MatrixPrint, ExceptionsOtherThanTheWritersAreReportedAsFaults) {
       },
       FaultKind::AssertionFault, M::kModule));
   EXPECT_EQ(wr.writes(), 0);
+}
+
+// The layout of aligned printing written out: every cell padded on the left to its column's
+// widest text, from the texts `text` gives.
+template <class E, class Text>
+std::string AlignedText(const testing::TestMatrix<E>& m, const char* olp, const char* osep,
+                        const char* orp, const char* ilp, const char* isep, const char* irp,
+                        Text text, std::size_t (*length)(std::string_view)) {
+  std::vector<std::size_t> widths(m.cols(), 0);
+  for (std::size_t k = 0; k < m.elements.size(); ++k) {
+    widths[k % m.cols()] = std::max(widths[k % m.cols()], length(text(m.elements[k])));
+  }
+  std::string out = olp;
+  for (std::size_t i = 0; i < m.rows(); ++i) {
+    if (i > 0) out += osep;
+    out += ilp;
+    for (std::size_t j = 0; j < m.cols(); ++j) {
+      if (j > 0) out += isep;
+      const std::string cell = text(m.elements[i * m.cols() + j]);
+      out += std::string(widths[j] - length(cell), ' ') + cell;
+    }
+    out += irp;
+  }
+  return out + orp;
+}
+
+// Every kind of shortest text, the longest of each precision included, in a matrix larger than
+// any buffer of a few cells.
+TYPED_TEST(MatrixPrint, ToTextOfALargeMatrixIsTheDefaultTextsAligned) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  const std::vector<E> specials = {-std::numeric_limits<E>::min(),
+                                   std::nextafter(-std::numeric_limits<E>::min(), E{0}),
+                                   -std::numeric_limits<E>::denorm_min(),
+                                   -E{0},
+                                   testing::kNaN<E>,
+                                   -testing::kInf<E>,
+                                   std::numeric_limits<E>::max(),
+                                   static_cast<E>(0.1),
+                                   E{1},
+                                   static_cast<E>(-1.0e-38)};
+  TestMatrix<E> m(61, 47);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> value(-4.0, 4.0);
+  for (std::size_t k = 0; k < m.elements.size(); ++k) {
+    m.elements[k] = k % 7 == 0 ? specials[(k / 7) % specials.size()]
+                               : static_cast<E>(std::ldexp(value(random), int(k % 60) - 30));
+  }
+  const auto shortest = [](E e) { return FormatElement(e); };
+  EXPECT_EQ(M::ToText(m), AlignedText(m, "( ", "\n  ", " )", "(", " ", ")", shortest,
+                                      [](std::string_view t) { return t.size(); }));
+}
+
+// Padding longer than any run of spaces kept for it, and widths counted in characters of UTF-8.
+TYPED_TEST(MatrixPrint, AlignedPrintPadsWideColumnsOfAnyText) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  TestMatrix<E> m(4, 3);
+  for (std::size_t k = 0; k < m.elements.size(); ++k) m.elements[k] = static_cast<E>(k);
+  const auto text = [](E e) {
+    const int k = static_cast<int>(e);
+    if (k == 4) return std::string(100, '#');
+    if (k % 3 == 2) return std::string(static_cast<std::size_t>(k), 'x') + "\u00e9\u00e9";
+    return std::to_string(k);
+  };
+  Log log;
+  RecordingWriter wr(log);
+  M::Print(wr, m, "[", ";", "]", "<", ",", ">", text, true);
+  EXPECT_EQ(testing::Written(log), AlignedText(m, "[", ";", "]", "<", ",", ">", text, &TextLength));
+  EXPECT_EQ(wr.writes(), 1 + 3 + 4 * (2 + 3 + 2) + 1);
+}
+
+TYPED_TEST(MatrixPrint, ToTextOfMoreCellsThanMemoryIsAFault) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  constexpr std::size_t kHuge = 0xFFFFFFFFu;
+  EXPECT_TRUE(Faults([&] { M::ToText(MatrixView<const E>(nullptr, kHuge, kHuge)); },
+                     FaultKind::AssertionFault, M::kModule));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "elimination_reference.h"
 #include "matrix_test_support.h"
 #include "tarvex/fault.h"
 #include "tarvex/lrmxn.h"
@@ -23,6 +24,7 @@ namespace tarvex {
 namespace {
 
 using testing::Bits;
+using testing::EliminateRowByRow;
 using testing::ScalarMapCol;
 using testing::ScalarMul;
 using testing::Scattered;
@@ -135,6 +137,31 @@ TYPED_TEST(Threads, EveryThreadComputesInTheDefaultEnvironment) {
   EXPECT_EQ(Bits(r), Bits(expected));
 }
 #endif
+
+// The replay of each panel is split by columns: wide matrices split into many parts, one with
+// fewer column segments than threads into few, in both modes.
+TYPED_TEST(Threads, TriangularizeGivesTheRowByRowBitsForEveryThreadCount) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  constexpr Shape kShapes[] = {{61, 0, 4099}, {97, 0, 2003}, {1500, 0, 130}};
+  std::mt19937 engine(15);
+  for (const Shape& s : kShapes) {
+    testing::TestMatrix<E> input(s.rows, s.cols);
+    input.elements = Scattered<E>(s.rows * s.cols, engine);
+    for (const bool total : {false, true}) {
+      testing::TestMatrix<E> expected = input;
+      EliminateRowByRow(expected, total);
+      for (const unsigned threads : ThreadCounts()) {
+        SCOPED_TRACE(::testing::Message() << s.rows << " x " << s.cols << ", total " << total
+                                          << ", on " << threads << " threads");
+        const ThreadCountScope scope(threads);
+        testing::TestMatrix<E> m = input;
+        M::Triangularize(m, total);
+        EXPECT_EQ(m.bits(), expected.bits());
+      }
+    }
+  }
+}
 
 TEST(ThreadCount, SetReturnsThePreviousCountAndZeroRestoresTheDefault) {
   const unsigned initial = ThreadCount();

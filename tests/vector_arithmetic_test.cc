@@ -1,6 +1,11 @@
 // Element access and in-place arithmetic of the vector instances.
+#include <bit>
+#include <functional>
+#include <string>
+#include <type_traits>
 #include <vector>
 
+#include "differential_support.h"
 #include "tarvex/lrn.h"
 #include "tarvex/rn.h"
 #include "test_support.h"
@@ -11,6 +16,7 @@ namespace {
 using testing::Bits;
 using testing::Elements;
 using testing::Faults;
+using testing::SameBits;
 
 template <class V>
 class VectorArithmetic : public testing::VectorTest<V> {};
@@ -223,6 +229,218 @@ TEST(VectorArithmeticRounding, SingleMixRoundsOnceFromTheDoubleSum) {
   const std::vector<float> b = {0x1p-24f};
   RN::Mix(1.0 + 0x1p-30, a, 1.0, b);
   EXPECT_EQ(a[0], 0x1.000002p+0f);
+}
+
+// The in-place operations as defined, element by element, each beside the library's call. Every
+// update takes (a, b, w) and says whether it changed a (Modify) or false (the others).
+template <class E>
+using Update = std::function<bool(std::span<E>, std::span<const E>, std::span<const double>)>;
+
+template <class E>
+struct UpdateCase {
+  std::string name;
+  Update<E> library;
+  Update<E> reference;
+};
+
+template <class E>
+double Wide(E e) {
+  return static_cast<double>(e);
+}
+
+template <class E>
+bool DefinedModify(std::span<E> a, double s, std::span<const E> b) {
+  bool changed = false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    const E old = a[k];
+    const E v = static_cast<E>(s * Wide(b[k]) + Wide(old));
+    if (!changed) changed = old != v;
+    a[k] = v;
+  }
+  return changed;
+}
+
+template <class V>
+std::vector<UpdateCase<typename V::ElemT>> UpdateCases() {
+  using E = typename V::ElemT;
+  using A = std::span<E>;
+  using B = std::span<const E>;
+  using W = std::span<const double>;
+  std::vector<UpdateCase<E>> cases = {
+      {"Add", [](A a, B b, W) { return V::Add(a, b), false; },
+       [](A a, B b, W) {
+         for (std::size_t k = 0; k < a.size(); ++k) a[k] = a[k] + b[k];
+         return false;
+       }},
+      {"Sub", [](A a, B b, W) { return V::Sub(a, b), false; },
+       [](A a, B b, W) {
+         for (std::size_t k = 0; k < a.size(); ++k) a[k] = a[k] - b[k];
+         return false;
+       }},
+      {"Neg", [](A a, B, W) { return V::Neg(a), false; },
+       [](A a, B, W) {
+         using Bits = testing::BitsOf<E>;
+         for (E& e : a)
+           e = std::bit_cast<E>(std::bit_cast<Bits>(e) ^ (Bits{1} << (8 * sizeof(E) - 1)));
+         return false;
+       }},
+      {"Weigh", [](A a, B, W w) { return V::Weigh(w, a), false; },
+       [](A a, B, W w) {
+         for (std::size_t k = 0; k < a.size(); ++k) a[k] = static_cast<E>(w[k] * Wide(a[k]));
+         return false;
+       }},
+  };
+  // Factors that overflow and underflow single, and double, on store.
+  for (double s : {0.7, -0.0, 0x1p+120, 0x1p-140, 1.0e300}) {
+    cases.push_back({"Scale " + std::to_string(s), [s](A a, B, W) { return V::Scale(s, a), false; },
+                     [s](A a, B, W) {
+                       for (E& e : a) e = static_cast<E>(s * Wide(e));
+                       return false;
+                     }});
+  }
+  for (const auto& factors :
+       {std::pair{0.37, -2.5}, std::pair{1.0, -1.0}, std::pair{0x1p+100, 0x1p+100}}) {
+    const double s = factors.first;
+    const double t = factors.second;
+    cases.push_back({"Mix " + std::to_string(s) + " " + std::to_string(t),
+                     [s, t](A a, B b, W) { return V::Mix(s, a, t, b), false; },
+                     [s, t](A a, B b, W) {
+                       for (std::size_t k = 0; k < a.size(); ++k) {
+                         const double p = s * Wide(a[k]);
+                         const double q = t * Wide(b[k]);
+                         a[k] = static_cast<E>(p + q);
+                       }
+                       return false;
+                     }});
+  }
+  for (double s : {1.5e-3, 0.0, 1.0e-10}) {
+    cases.push_back({"Modify " + std::to_string(s), [s](A a, B b, W) { return V::Modify(a, s, b); },
+                     [s](A a, B b, W) { return DefinedModify(a, s, b); }});
+  }
+  return cases;
+}
+
+TYPED_TEST(VectorArithmetic, UpdatesAgreeBitForBitWithTheDefiningLoops) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  for (const auto& c : UpdateCases<V>()) {
+    for (testing::Values values : testing::kAllValues) {
+      for (std::size_t n : testing::kDifferentialLengths) {
+        SCOPED_TRACE(c.name + ", " + ToString(values) + ", n = " + std::to_string(n));
+        const auto b = testing::Operand<E>(n, values, 1);
+        const auto w = testing::Operand<double>(n, values, 1);
+        auto expected = testing::Operand<E>(n, values, 0);
+        auto actual = expected;
+        const bool expected_result = c.reference(expected, b, w);
+        ASSERT_EQ(c.library(actual, b, w), expected_result);
+        ASSERT_TRUE(SameBits(actual, expected));
+      }
+    }
+  }
+}
+
+TYPED_TEST(VectorArithmetic, UpdatesOfAVectorWithItselfUseTheOldValues) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  for (const auto& c : UpdateCases<V>()) {
+    for (std::size_t n : testing::kDifferentialLengths) {
+      SCOPED_TRACE(c.name + ", n = " + std::to_string(n));
+      auto expected = testing::Operand<E>(n, testing::Values::kSpecial, 0);
+      auto actual = expected;
+      // The weights are a itself where they can be: in LRN, whose elements are doubles.
+      const auto w = testing::Operand<double>(n, testing::Values::kSpecial, 1);
+      const auto weights = [&](std::vector<E>& a) -> std::span<const double> {
+        if constexpr (std::is_same_v<E, double>) {
+          return a;
+        } else {
+          return w;
+        }
+      };
+      const bool expected_result = c.reference(expected, expected, weights(expected));
+      ASSERT_EQ(c.library(actual, actual, weights(actual)), expected_result);
+      ASSERT_TRUE(SameBits(actual, expected));
+    }
+  }
+}
+
+TYPED_TEST(VectorArithmetic, OverlappingOperandsSeeEveryEarlierWrite) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  for (const auto& c : UpdateCases<V>()) {
+    for (std::size_t n : testing::kDifferentialLengths) {
+      // b one element behind a, then one ahead: each step reads what the last one wrote, or not.
+      for (const bool b_behind : {true, false}) {
+        SCOPED_TRACE(c.name + ", n = " + std::to_string(n) + (b_behind ? ", behind" : ", ahead"));
+        auto expected = testing::Operand<E>(n + 1, testing::Values::kOrdinary, 0);
+        auto actual = expected;
+        const auto w = testing::Operand<double>(n, testing::Values::kOrdinary, 1);
+        const auto run = [&](const Update<E>& update, std::vector<E>& v) {
+          const std::span<E> a = b_behind ? std::span(v).subspan(1) : std::span(v).first(n);
+          const std::span<E> b = b_behind ? std::span(v).first(n) : std::span(v).subspan(1);
+          if constexpr (std::is_same_v<E, double>) {
+            return update(a, b, b);
+          } else {
+            return update(a, b, w);
+          }
+        };
+        const bool expected_result = run(c.reference, expected);
+        ASSERT_EQ(run(c.library, actual), expected_result);
+        ASSERT_TRUE(SameBits(actual, expected));
+      }
+    }
+  }
+}
+
+// Modify's result at every length: a change, a NaN or a cancelling infinity at the first or
+// the last element alone counts; -0.0 turning +0.0 and increments lost in rounding do not.
+TYPED_TEST(VectorArithmetic, ModifyFindsAChangeAtAnyPosition) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  struct Case {
+    const char* name;
+    double s;
+    // Sets up a and b (of the length n >= 1) and gives the expected result.
+    std::function<bool(std::vector<E>&, std::vector<E>&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"only the first element changes", 1.0,
+       [](std::vector<E>&, std::vector<E>& b) { return b.front() = E{1}, true; }},
+      {"only the last element changes", 1.0,
+       [](std::vector<E>&, std::vector<E>& b) { return b.back() = E{1}, true; }},
+      {"only the last element is a NaN", 0.0,
+       [](std::vector<E>& a, std::vector<E>&) { return a.back() = testing::kNaN<E>, true; }},
+      {"infinities meet at the last element", 1.0,
+       [](std::vector<E>& a, std::vector<E>& b) {
+         a.back() = testing::kInf<E>;
+         b.back() = -testing::kInf<E>;
+         return true;
+       }},
+      {"-0.0 becomes +0.0", 0.0,
+       [](std::vector<E>& a, std::vector<E>& b) {
+         for (std::size_t k = 0; k < a.size(); k += 2) a[k] = -E{0};
+         b = testing::Operand<E>(b.size(), testing::Values::kOrdinary, 1);
+         return false;
+       }},
+      {"increments lost in single", 1.0e-10,
+       [](std::vector<E>& a, std::vector<E>& b) {
+         std::fill(a.begin(), a.end(), E{1});
+         std::fill(b.begin(), b.end(), E{1});
+         return std::is_same_v<E, double>;
+       }},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t n : testing::kDifferentialLengths) {
+      if (n == 0) continue;
+      SCOPED_TRACE(std::string(c.name) + ", n = " + std::to_string(n));
+      auto a = testing::Operand<E>(n, testing::Values::kOrdinary, 0);
+      std::vector<E> b(n, E{0});
+      const bool changed = c.make(a, b);
+      auto expected = a;
+      ASSERT_EQ(DefinedModify<E>(expected, c.s, b), changed);
+      ASSERT_EQ(V::Modify(a, c.s, b), changed);
+      ASSERT_TRUE(SameBits(a, expected));
+    }
+  }
 }
 
 }  // namespace

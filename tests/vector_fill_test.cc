@@ -1,9 +1,12 @@
 // Conversions between precisions and the random fills of the vector instances.
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "differential_support.h"
 #include "tarvex/lrn.h"
 #include "tarvex/random.h"
 #include "tarvex/rn.h"
@@ -117,6 +120,64 @@ TEST(VectorConversion, WideningIsExactAndNarrowingRoundsOnce) {
   std::vector<float> nan_single(1);
   LRN::ToReal(nan, nan_single);
   EXPECT_TRUE(std::isnan(nan_single[0]) && std::signbit(nan_single[0]));
+}
+
+TEST(VectorConversion, EveryConversionAgreesBitForBitWithTheElementCast) {
+  for (std::size_t n : testing::kDifferentialLengths) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    const auto singles = testing::ConversionOperand<float>(n);
+    const auto doubles = testing::ConversionOperand<double>(n);
+    std::vector<float> to_single(n);
+    std::vector<double> to_double(n);
+
+    RN::ToLongReal(singles, to_double);
+    ASSERT_TRUE(testing::SameBits(to_double, testing::ElementCasts<double>(singles)));
+    LRN::FromReal(to_double, singles);
+    ASSERT_TRUE(testing::SameBits(to_double, testing::ElementCasts<double>(singles)));
+    RN::FromLongReal(to_single, doubles);
+    ASSERT_TRUE(testing::SameBits(to_single, testing::ElementCasts<float>(doubles)));
+    LRN::ToReal(doubles, to_single);
+    ASSERT_TRUE(testing::SameBits(to_single, testing::ElementCasts<float>(doubles)));
+
+    RN::ToReal(singles, to_single);
+    ASSERT_TRUE(testing::SameBits(to_single, singles));
+    RN::FromReal(to_single, singles);
+    ASSERT_TRUE(testing::SameBits(to_single, singles));
+    LRN::ToLongReal(doubles, to_double);
+    ASSERT_TRUE(testing::SameBits(to_double, doubles));
+    LRN::FromLongReal(to_double, doubles);
+    ASSERT_TRUE(testing::SameBits(to_double, doubles));
+  }
+}
+
+// A copy between overlapping parts of one array, at every length: element by element in
+// increasing order, a target ahead of its source reads back what it wrote.
+TYPED_TEST(VectorFill, SamePrecisionCopiesBetweenOverlappingPartsAtEveryLength) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  for (std::size_t n : testing::kDifferentialLengths) {
+    for (std::size_t shift : {1, 3}) {
+      SCOPED_TRACE("n = " + std::to_string(n) + ", shift " + std::to_string(shift));
+      const auto v = testing::ConversionOperand<E>(n + shift);
+      for (const bool ahead : {true, false}) {
+        auto actual = v;
+        auto expected = v;
+        const auto source = [&](std::vector<E>& w) {
+          return std::span<const E>(w).subspan(ahead ? 0 : shift, n);
+        };
+        const auto target = [&](std::vector<E>& w) {
+          return std::span<E>(w).subspan(ahead ? shift : 0, n);
+        };
+        for (std::size_t k = 0; k < n; ++k) target(expected)[k] = source(expected)[k];
+        if constexpr (std::is_same_v<E, float>) {
+          V::ToReal(source(actual), target(actual));
+        } else {
+          V::FromLongReal(target(actual), source(actual));
+        }
+        ASSERT_TRUE(testing::SameBits(actual, expected));
+      }
+    }
+  }
 }
 
 TYPED_TEST(VectorFill, ConversionLengthMismatchFaultsWithNothingWritten) {

@@ -1,8 +1,11 @@
 // Norms, distances, normalisations and the dot product.
 #include <cmath>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "differential_support.h"
 #include "tarvex/lrn.h"
 #include "tarvex/rn.h"
 #include "test_support.h"
@@ -198,6 +201,74 @@ TYPED_TEST(VectorMetrics, MaximaAgreeWithTheRunningMaximumOnLongVectors) {
     SCOPED_TRACE(::testing::Message() << places.size() << " NaNs");
     EXPECT_EQ(Bits(V::LInfNorm(a)), Bits(norm));
     EXPECT_EQ(Bits(V::LInfDist(a, b)), Bits(dist));
+  }
+}
+
+// The sums as defined: from +0.0, one term at a time for k increasing, each term a double
+// product of widened elements.
+TYPED_TEST(VectorMetrics, SumsAgreeBitForBitWithTheDefiningLoops) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  using Vec = std::vector<E>;
+  const auto wide = [](E e) { return static_cast<double>(e); };
+  const auto dot = [wide](const Vec& a, const Vec& b) {
+    double r = 0.0;
+    for (std::size_t k = 0; k < a.size(); ++k) r = r + wide(a[k]) * wide(b[k]);
+    return r;
+  };
+  const auto dist_sqr = [wide](const Vec& a, const Vec& b) {
+    double r = 0.0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      const double d = wide(a[k]) - wide(b[k]);
+      r = r + d * d;
+    }
+    return r;
+  };
+  struct Case {
+    const char* name;
+    std::function<double(const Vec&, const Vec&)> library, reference;
+  };
+  const std::vector<Case> cases = {
+      {"NormSqr", [](const Vec& a, const Vec&) { return V::NormSqr(a); },
+       [dot](const Vec& a, const Vec&) { return dot(a, a); }},
+      {"Norm", [](const Vec& a, const Vec&) { return V::Norm(a); },
+       [dot](const Vec& a, const Vec&) { return std::sqrt(dot(a, a)); }},
+      {"Dot", [](const Vec& a, const Vec& b) { return V::Dot(a, b); }, dot},
+      {"Dot of a with itself", [](const Vec& a, const Vec&) { return V::Dot(a, a); },
+       [dot](const Vec& a, const Vec&) { return dot(a, a); }},
+      {"DistSqr", [](const Vec& a, const Vec& b) { return V::DistSqr(a, b); }, dist_sqr},
+      {"Dist", [](const Vec& a, const Vec& b) { return V::Dist(a, b); },
+       [dist_sqr](const Vec& a, const Vec& b) { return std::sqrt(dist_sqr(a, b)); }},
+  };
+  for (const auto& c : cases) {
+    for (testing::Values values : testing::kAllValues) {
+      for (std::size_t n : testing::kDifferentialLengths) {
+        SCOPED_TRACE(std::string(c.name) + ", " + ToString(values) + ", n = " + std::to_string(n));
+        const auto a = testing::Operand<E>(n, values, 0);
+        const auto b = testing::Operand<E>(n, values, 1);
+        // NaNs meet in the sums: compared as values.
+        EXPECT_PRED2(testing::SameValue<double>, c.library(a, b), c.reference(a, b));
+      }
+    }
+  }
+}
+
+// A NaN or an infinity in the last element, which the kernels reach through a partial vector,
+// reaches the sum; one before it is not lost either.
+TYPED_TEST(VectorMetrics, SpecialLastElementsReachTheSums) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  for (std::size_t n : testing::kDifferentialLengths) {
+    if (n == 0) continue;
+    SCOPED_TRACE("n = " + std::to_string(n));
+    auto a = testing::Operand<E>(n, testing::Values::kOrdinary, 0);
+    const auto b = testing::Operand<E>(n, testing::Values::kOrdinary, 1);
+    a.back() = testing::kInf<E>;
+    EXPECT_EQ(V::NormSqr(a), testing::kInf<double>);
+    EXPECT_EQ(V::DistSqr(a, b), testing::kInf<double>);
+    a.back() = testing::kNaN<E>;
+    EXPECT_TRUE(std::isnan(V::Dot(b, a)));
+    EXPECT_TRUE(std::isfinite(V::NormSqr(b)));
   }
 }
 

@@ -1,0 +1,115 @@
+// Triangularize of RMxN and LRMxN at the sizes where LU factorisation is usually compared,
+// against LAPACK's dgetrf and Eigen's PartialPivLU on a double copy of the same matrix, both
+// built for this host. Closes with the speed goals at n = 1000 and 2000, met or not.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "elimination_peers.h"
+#include "harness.h"
+#include "operands.h"
+#include "product_cases.h"
+#include "ratio_reporter.h"
+#include "tarvex/lrmxn.h"
+#include "tarvex/rmxn.h"
+
+namespace tarvex::bench {
+namespace {
+
+constexpr std::size_t kOrders[] = {250, 500, 1000, 2000, 4000};
+constexpr double kSeconds = 0.5;
+
+// One order x order matrix of E for tarvex, its elements widened to double for the peers.
+template <class E>
+struct WideEliminationOperands {
+  explicit WideEliminationOperands(std::size_t n)
+      : order(n),
+        m(PseudoRandomValues<E>(n * n, kOperandSeed)),
+        wide(m.begin(), m.end()),
+        pivots(n) {}
+
+  bool IdenticalTo(const WideEliminationOperands& other) const { return SameBits(m, other.m); }
+
+  std::size_t order;
+  std::vector<E> m;
+  std::vector<double> wide;
+  std::vector<int> pivots;
+};
+
+template <class M, bool kTotal>
+Case<WideEliminationOperands<typename M::ElemT>> EliminationCase(const char* name) {
+  using O = WideEliminationOperands<typename M::ElemT>;
+  return {name,
+          {Unit::kFlops, EliminationFlops<O>},
+          [](O& o) { M::Triangularize(Square(o.m, o.order), kTotal); },
+          [](O& o) { scalar::Triangularize(o.m, o.order, kTotal); },
+          true};
+}
+
+template <class M>
+void RegisterInstance(const std::string& instance) {
+  using O = WideEliminationOperands<typename M::ElemT>;
+  static const Case<O> cases[] = {EliminationCase<M, false>("Triangularize"),
+                                  EliminationCase<M, true>("TriangularizeTotal")};
+  const Procedure<O> dgetrf = [](O& o) { FactorWithDgetrf(o.wide, o.order, o.pivots); };
+  const Procedure<O> eigen = [](O& o) { FactorWithPartialPivLU(o.wide, o.order); };
+  for (const Case<O>& c : cases) {
+    for (const std::size_t n : kOrders) {
+      const std::string stem = instance + "." + c.name + "/" + std::to_string(n) + "/";
+      internal::Register(stem + "tarvex", c, c.library, n, true, kSeconds);
+      internal::Register(stem + "dgetrf", c, dgetrf, n, false, kSeconds);
+      internal::Register(stem + "eigen", c, eigen, n, false, kSeconds);
+    }
+  }
+}
+
+// The ratio table, then for each case at the goal sizes whether tarvex reached 0.6 of dgetrf's
+// speed and all of Eigen's.
+class GoalReporter : public RatioReporter {
+ public:
+  void Finalize() override {
+    RatioReporter::Finalize();
+    std::ostream& out = GetOutputStream();
+    out << "\ngoals at n = 1000 and 2000: >= 0.6 x dgetrf and >= 1.0 x eigen (speed of tarvex)\n";
+    for (const char* instance : {"RMxN", "LRMxN"}) {
+      for (const char* name : {"Triangularize", "TriangularizeTotal"}) {
+        for (const char* n : {"1000", "2000"}) {
+          const std::string row = std::string(instance) + "." + name + "/" + n;
+          const double tarvex = SecondsOf(row, "tarvex");
+          if (tarvex == 0) continue;
+          char line[160];
+          std::snprintf(line, sizeof line, "%-28s", row.c_str());
+          out << line;
+          for (const auto& [peer, goal] : {std::pair{"dgetrf", 0.6}, std::pair{"eigen", 1.0}}) {
+            const double ratio = SecondsOf(row, peer) / tarvex;
+            std::snprintf(line, sizeof line, "  %s %5.2f x (%s)", peer, ratio,
+                          ratio >= goal ? "met" : "not met");
+            out << line;
+          }
+          out << '\n';
+        }
+      }
+    }
+  }
+};
+
+}  // namespace
+}  // namespace tarvex::bench
+
+int main(int argc, char** argv) {
+  using namespace tarvex::bench;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  UseOneBlasThread();
+  RegisterInstance<tarvex::RMxN>("RMxN");
+  RegisterInstance<tarvex::LRMxN>("LRMxN");
+  GoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

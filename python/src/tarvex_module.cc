@@ -1,0 +1,750 @@
+// The extension module tarvex._tarvex: the library's C interface over numpy arrays in place.
+//
+// Arrays are checked, never converted: the dtype of the instance, the number of dimensions,
+// C-contiguous and aligned, writable where written; anything else raises TypeError or
+// ValueError naming the argument. Calls run without the GIL; the callbacks that call Python
+// objects (writers, formatters, random sources) take it back. Faults come back from the C
+// interface as a status, so they never touch the C++ fault hook of other code in the process,
+// and become tarvex.Fault exceptions; a Python exception raised in a callback is kept and raised
+// after the call, as the writer's own or as the cause of the fault it led to.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <tuple>
+#include <type_traits>
+
+#include "tarvex/tarvex.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace {
+
+template <class E>
+constexpr const char* kDtypeName = std::is_same_v<E, float> ? "float32" : "float64";
+
+std::string TypeName(py::handle object) {
+  return py::str(py::type::handle_of(object).attr("__name__"));
+}
+
+// The checks of one operation's array arguments, whose messages name the operation and argument.
+class Args {
+ public:
+  Args(const char* instance, const char* operation)
+      : where_(std::string(instance) + "." + operation) {}
+
+  std::string Message(const char* name, const std::string& needs) const {
+    return where_ + ": argument '" + name + "' " + needs;
+  }
+
+  // An array argument of E with `ndim` dimensions, written or only read.
+  template <class E>
+  py::array Checked(py::handle object, const char* name, int ndim, bool written) const {
+    const std::string what = ndim == 1 ? "a 1-D" : "a 2-D C-contiguous";
+    const std::string wanted = what + " numpy array of " + kDtypeName<E>;
+    if (!py::isinstance<py::array>(object)) {
+      throw py::type_error(Message(name, "must be " + wanted + ", not " + TypeName(object)));
+    }
+    auto array = py::reinterpret_borrow<py::array>(object);
+    if (!py::detail::npy_api::get().PyArray_EquivTypes_(array.dtype().ptr(),
+                                                        py::dtype::of<E>().ptr())) {
+      throw py::type_error(Message(
+          name, "must be " + wanted + ", not of dtype " + std::string(py::str(array.dtype()))));
+    }
+    if (array.ndim() != ndim) {
+      throw py::value_error(
+          Message(name, "must be " + wanted + ", not " + std::to_string(array.ndim()) + "-D"));
+    }
+    if ((array.flags() & py::array::c_style) == 0) {
+      throw py::value_error(
+          Message(name, "must be C-contiguous, not a Fortran-ordered, strided or transposed view"));
+    }
+    if ((array.flags() & py::detail::npy_api::NPY_ARRAY_ALIGNED_) == 0) {
+      throw py::value_error(Message(name, "must be aligned to its elements"));
+    }
+    if (written && !array.writeable()) {
+      throw py::value_error(Message(name, "must be writable: the result is written into it"));
+    }
+    return array;
+  }
+
+  // Its length along `axis`, which the C interface takes as 32 bits.
+  std::uint32_t Length(const py::array& array, int axis, const char* name) const {
+    const auto length = array.shape(axis);
+    if (static_cast<std::uint64_t>(length) > std::numeric_limits<std::uint32_t>::max()) {
+      throw py::value_error(
+          Message(name, "must have at most 2**32 - 1 elements along axis " + std::to_string(axis)));
+    }
+    return static_cast<std::uint32_t>(length);
+  }
+
+ private:
+  std::string where_;
+};
+
+// A Python exception that a callback raised, raised again once the call is over.
+struct Pending {
+  py::object exception;
+};
+
+// Runs Python code for a C callback: 0, or 1 with the exception kept in `pending`.
+template <class Body>
+int Guarded(Pending& pending, Body&& body) noexcept {
+  py::gil_scoped_acquire gil;
+  try {
+    body();
+    return 0;
+  } catch (py::error_already_set& error) {
+    pending.exception = error.value();
+  } catch (const py::builtin_exception& error) {
+    error.set_error();
+    pending.exception = py::error_already_set().value();
+  }
+  return 1;
+}
+
+[[noreturn]] void RaiseObject(const py::object& exception) {
+  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
+  throw py::error_already_set();
+}
+
+std::string String(tarvex_text text) { return std::string(text.data, text.length); }
+
+tarvex_text Text(const std::string& text) { return {text.data(), text.size()}; }
+
+[[noreturn]] void RaiseFault(const Pending* pending) {
+  tarvex_fault fault{};
+  tarvex_last_fault(&fault);
+  const py::object kind_class =
+      py::module_::import("tarvex._faults").attr("FAULTS_BY_KIND")[py::int_(int{fault.kind})];
+  py::object exception = kind_class(fault.message, String(fault.instance_name), fault.code,
+                                    String(fault.source), String(fault.generic_source));
+  if (pending != nullptr && pending->exception) exception.attr("__cause__") = pending->exception;
+  RaiseObject(exception);
+}
+
+// Runs a C call without the GIL and turns its outcome into the Python one. `pending` are the
+// exceptions the call's callbacks may have kept.
+template <class Call, std::size_t kCount>
+void Run(Call&& call, const std::array<const Pending*, kCount>& pending) {
+  tarvex_status status;
+  {
+    py::gil_scoped_release released;
+    status = call();
+  }
+  const Pending* raised = nullptr;
+  for (const Pending* p : pending) {
+    if (p != nullptr && p->exception) raised = p;
+  }
+  switch (status) {
+    case TARVEX_OK:
+      return;
+    case TARVEX_FAULT:
+      RaiseFault(raised);
+    case TARVEX_NO_MEMORY:
+      throw std::bad_alloc();
+    case TARVEX_WRITER_FAILURE:
+    case TARVEX_THREAD_ALERTED:
+      break;
+  }
+  // Only a Python writer fails a print, and it keeps the exception it raised.
+  RaiseObject(raised->exception);
+}
+
+// What an argument gives the C call: its C arguments (c_args), the exception its callbacks
+// kept (pending) and the lock it holds during the call (lock). Bound is the plain case.
+template <class... C>
+struct Bound {
+  std::tuple<C...> values;
+  std::tuple<C...> c_args() const { return values; }
+  const Pending* pending() const { return nullptr; }
+  std::unique_lock<std::mutex> lock() const { return {}; }
+};
+
+template <class... C>
+Bound<C...> Pass(C... values) {
+  return {std::tuple<C...>(values...)};
+}
+
+// The kinds of arguments. Each has the argument's name, the Python type it takes (Python) and
+// Bind, which checks it and gives what the C call needs.
+// A vector (kDims 1) or matrix (kDims 2) of E, only read or written into.
+template <class E, int kDims, bool kWritten>
+struct ArrayArgument {
+  using Python = py::object;
+  const char* name;
+  py::arg arg() const { return py::arg(name); }
+  auto Bind(const Args& args, const py::object& object) const {
+    py::array array = args.Checked<E>(object, name, kDims, kWritten);
+    const auto data = [&] {
+      if constexpr (kWritten) {
+        return static_cast<E*>(array.mutable_data());
+      } else {
+        return static_cast<const E*>(array.data());
+      }
+    }();
+    if constexpr (kDims == 1) {
+      return Pass(data, args.Length(array, 0, name));
+    } else {
+      return Pass(data, args.Length(array, 0, name), args.Length(array, 1, name));
+    }
+  }
+};
+
+template <class E>
+using In = ArrayArgument<E, 1, false>;
+template <class E>
+using Out = ArrayArgument<E, 1, true>;
+template <class E>
+using MatrixIn = ArrayArgument<E, 2, false>;
+template <class E>
+using MatrixOut = ArrayArgument<E, 2, true>;
+
+// A scalar (double), an index (std::uint32_t) or a flag (bool), passed as it is.
+template <class T>
+struct Plain {
+  using Python = T;
+  const char* name;
+  py::arg arg() const { return py::arg(name); }
+  auto Bind(const Args&, T value) const { return Pass(value); }
+};
+
+using Real = Plain<double>;
+using Index = Plain<std::uint32_t>;
+using Flag = Plain<bool>;
+
+// A flag with a default value.
+struct Option {
+  using Python = bool;
+  const char* name;
+  bool default_value;
+  py::arg_v arg() const { return py::arg(name) = default_value; }
+  auto Bind(const Args&, bool value) const { return Pass(value); }
+};
+
+struct Str {
+  using Python = std::string;
+  const char* name;
+  py::arg arg() const { return py::arg(name); }
+  auto Bind(const Args&, const std::string& text) const { return Pass(Text(text)); }
+};
+
+// Writes each text to a Python object's write().
+class PythonWriter {
+ public:
+  PythonWriter(const Args& args, const py::object& wr) {
+    if (!py::hasattr(wr, "write")) {
+      throw py::type_error(args.Message(
+          "wr",
+          "must have a write() method, like a file or io.StringIO; " + TypeName(wr) + " has none"));
+    }
+    write_ = wr.attr("write");
+  }
+
+  std::tuple<const tarvex_writer*> c_args() {
+    writer_ = {this, &PutText};
+    return {&writer_};
+  }
+  const Pending* pending() const { return &pending_; }
+  std::unique_lock<std::mutex> lock() const { return {}; }
+
+ private:
+  static int PutText(void* context, const char* text, std::size_t length) noexcept {
+    auto& self = *static_cast<PythonWriter*>(context);
+    return Guarded(self.pending_, [&] { self.write_(py::str(text, length)); });
+  }
+
+  py::object write_;
+  tarvex_writer writer_{};
+  Pending pending_;
+};
+
+struct Wr {
+  using Python = py::object;
+  const char* name;
+  py::arg arg() const { return py::arg(name); }
+  PythonWriter Bind(const Args& args, const py::object& wr) const { return {args, wr}; }
+};
+
+template <class E>
+using CFormat =
+    std::conditional_t<std::is_same_v<E, float>, tarvex_format_real, tarvex_format_long_real>;
+
+// Calls a Python formatter with the element as a numpy scalar of its own dtype, exactly as
+// stored; None is the library's default formatter.
+template <class E>
+class PythonFormat {
+ public:
+  PythonFormat(const Args& args, const py::object& fmt) : fmt_(fmt) {
+    if (!fmt_.is_none() && !PyCallable_Check(fmt_.ptr())) {
+      throw py::type_error(args.Message(
+          "fmt", "must be None or a callable that returns a str, not " + TypeName(fmt_)));
+    }
+    scalar_type_ = py::module_::import("numpy").attr(kDtypeName<E>);
+  }
+
+  std::tuple<const CFormat<E>*> c_args() {
+    format_ = {this, &Format};
+    return {fmt_.is_none() ? nullptr : &format_};
+  }
+  const Pending* pending() const { return &pending_; }
+  std::unique_lock<std::mutex> lock() const { return {}; }
+
+ private:
+  static int Format(void* context, E element, tarvex_text* text) noexcept {
+    auto& self = *static_cast<PythonFormat*>(context);
+    return Guarded(self.pending_, [&] {
+      const py::object result = self.fmt_(self.scalar_type_(element));
+      if (!py::isinstance<py::str>(result)) {
+        throw py::type_error("fmt must return a str, not " + TypeName(result));
+      }
+      self.text_ = result.cast<std::string>();
+      *text = Text(self.text_);
+    });
+  }
+
+  py::object fmt_;
+  py::object scalar_type_;
+  CFormat<E> format_{};
+  std::string text_;
+  Pending pending_;
+};
+
+template <class E>
+struct Fmt {
+  using Python = py::object;
+  const char* name;
+  py::arg_v arg() const { return py::arg(name) = py::none(); }
+  PythonFormat<E> Bind(const Args& args, const py::object& fmt) const { return {args, fmt}; }
+};
+
+// tarvex.SeededRandom: the library's seeded generator. Its draws hold a lock, so that threads
+// sharing one cannot corrupt it while the GIL is released.
+class SeededRandom {
+ public:
+  explicit SeededRandom(std::uint64_t seed)
+      : random_(tarvex_seeded_random_create(seed), &tarvex_seeded_random_destroy) {
+    if (random_ == nullptr) throw std::bad_alloc();
+    source_ = tarvex_seeded_random_source(random_.get());
+  }
+
+  template <class V>
+  double Draw(int (*tarvex_random_source::*draw)(void*, V*)) {
+    py::gil_scoped_release released;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    V value{};
+    (source_.*draw)(source_.context, &value);
+    return value;
+  }
+
+  const tarvex_random_source& source() const { return source_; }
+  std::mutex& mutex() { return mutex_; }
+
+ private:
+  std::unique_ptr<tarvex_seeded_random, decltype(&tarvex_seeded_random_destroy)> random_;
+  tarvex_random_source source_{};
+  std::mutex mutex_;
+};
+
+constexpr char kUniformReal[] = "UniformReal";
+constexpr char kUniformLongReal[] = "UniformLongReal";
+constexpr char kGaussianReal[] = "GaussianReal";
+constexpr char kGaussianLongReal[] = "GaussianLongReal";
+
+// The random source of a fill: a SeededRandom's own, drawn under its lock, or one that calls
+// the four draw methods of a Python object.
+class PythonRandom {
+ public:
+  PythonRandom(const Args& args, const py::object& rnd) : rnd_(rnd) {
+    if (py::isinstance<SeededRandom>(rnd)) {
+      auto& seeded = rnd.cast<SeededRandom&>();
+      seeded_source_ = &seeded.source();
+      mutex_ = &seeded.mutex();
+      return;
+    }
+    for (const char* method : {kUniformReal, kUniformLongReal, kGaussianReal, kGaussianLongReal}) {
+      if (!py::hasattr(rnd, method)) {
+        throw py::type_error(
+            args.Message("rnd",
+                         "must be a tarvex.SeededRandom or have the draw methods UniformReal, "
+                         "UniformLongReal, GaussianReal and GaussianLongReal; " +
+                             TypeName(rnd) + " has no " + method));
+      }
+    }
+  }
+
+  std::tuple<const tarvex_random_source*> c_args() {
+    if (seeded_source_ != nullptr) return {seeded_source_};
+    source_ = {this, &Draw<float, kUniformReal>, &Draw<double, kUniformLongReal>,
+               &Draw<float, kGaussianReal>, &Draw<double, kGaussianLongReal>};
+    return {&source_};
+  }
+  const Pending* pending() const { return &pending_; }
+  std::unique_lock<std::mutex> lock() const {
+    return mutex_ != nullptr ? std::unique_lock<std::mutex>(*mutex_)
+                             : std::unique_lock<std::mutex>();
+  }
+
+ private:
+  // A draw is a Python number (a float, or anything with __float__, never a str); a float draw
+  // is that number rounded to float32.
+  template <class V, const char* kMethod>
+  static int Draw(void* context, V* value) noexcept {
+    auto& self = *static_cast<PythonRandom*>(context);
+    return Guarded(self.pending_, [&] {
+      const py::object drawn = self.rnd_.attr(kMethod)();
+      const double number = PyFloat_AsDouble(drawn.ptr());
+      if (number == -1.0 && PyErr_Occurred() != nullptr) throw py::error_already_set();
+      *value = static_cast<V>(number);
+    });
+  }
+
+  py::object rnd_;
+  const tarvex_random_source* seeded_source_ = nullptr;
+  std::mutex* mutex_ = nullptr;
+  tarvex_random_source source_{};
+  Pending pending_;
+};
+
+struct Rnd {
+  using Python = py::object;
+  const char* name;
+  py::arg arg() const { return py::arg(name); }
+  PythonRandom Bind(const Args& args, const py::object& rnd) const { return {args, rnd}; }
+};
+
+// Defines `operation` of `instance` as a Python function over the C function `function`, whose
+// arguments are those of `specs` in order, followed by a pointer to the result unless R is
+// void; a std::string result is a text the library returned.
+template <class R = void, class Function, class... Specs>
+void Def(py::module_& m, const char* instance, const char* operation, Function function,
+         const char* doc, Specs... specs) {
+  m.def(
+      operation,
+      [=](typename Specs::Python... values) {
+        const Args args(instance, operation);
+        std::tuple<decltype(specs.Bind(args, values))...> bound{specs.Bind(args, values)...};
+        const auto c_args =
+            std::apply([](auto&... b) { return std::tuple_cat(b.c_args()...); }, bound);
+        const auto pending =
+            std::apply([](const auto&... b) { return std::array{b.pending()...}; }, bound);
+        const auto call = [&](auto... result) {
+          return [&, result...] {
+            const auto locks =
+                std::apply([](const auto&... b) { return std::tuple{b.lock()...}; }, bound);
+            return std::apply(function, std::tuple_cat(c_args, std::tuple{result...}));
+          };
+        };
+        if constexpr (std::is_void_v<R>) {
+          Run(call(), pending);
+        } else if constexpr (std::is_same_v<R, std::string>) {
+          char* text = nullptr;
+          std::size_t length = 0;
+          Run(call(&text, &length), pending);
+          const std::unique_ptr<char, decltype(&tarvex_free_text)> owned(text, &tarvex_free_text);
+          return std::string(text, length);
+        } else {
+          R result{};
+          Run(call(&result), pending);
+          return result;
+        }
+      },
+      specs.arg()..., doc);
+}
+
+constexpr const char* kElementRule =
+    "Arrays are numpy arrays used in place: vectors 1-D, matrices 2-D and C-contiguous, writable "
+    "where written, of the instance's dtype. Element arithmetic is done in double, one IEEE "
+    "operation at a time in the documented order, and rounded to the element type only when "
+    "stored.";
+
+template <class E>
+std::string InstanceDoc(const char* name, const char* what) {
+  return std::string(name) + ": " + what + " of " + kDtypeName<E> + ". " + kElementRule;
+}
+
+template <class E>
+void BindVector(py::module_& parent, const char* n, const char* prefix_doc, const auto& api) {
+  py::module_ m = parent.def_submodule(n, InstanceDoc<E>(n, prefix_doc).c_str());
+  const In<E> a{"a"}, b{"b"};
+  const Out<E> out_a{"a"}, out_b{"b"};
+  Def<std::uint32_t>(m, n, "Dim", api.dim, "The length of a.", a);
+  Def(m, n, "Fill", api.fill, "a[k] := x rounded to the element type, for every k.", out_a,
+      Real{"x"});
+  Def(m, n, "Axis", api.axis,
+      "Zeroes every element, then a[i] := 1. SubscriptFault if i >= Dim(a), after the zeroing.",
+      out_a, Index{"i"});
+  Def<double>(m, n, "Get", api.get, "a[i] widened to double. SubscriptFault if i >= Dim(a).", a,
+              Index{"i"});
+  Def(m, n, "Set", api.set,
+      "a[i] := x rounded to the element type. SubscriptFault if i >= Dim(a), nothing written.",
+      out_a, Index{"i"}, Real{"x"});
+  Def(m, n, "Add", api.add,
+      "a[k] := a[k] + b[k] in the element type. AssertionFault on unequal lengths.", out_a, b);
+  Def(m, n, "Sub", api.sub,
+      "a[k] := a[k] - b[k] in the element type. AssertionFault on unequal lengths.", out_a, b);
+  Def(m, n, "Neg", api.neg, "Inverts the sign bit of every element; no other bit changes.", out_a);
+  Def(m, n, "Scale", api.scale, "a[k] := s * a[k].", Real{"s"}, out_a);
+  Def(m, n, "Weigh", api.weigh,
+      "a[k] := w[k] * a[k], w a float64 vector. AssertionFault on unequal lengths.",
+      In<double>{"w"}, out_a);
+  Def(m, n, "Mix", api.mix,
+      "a[k] := s * a[k] + t * b[k], the products formed first. AssertionFault on unequal "
+      "lengths.",
+      Real{"s"}, out_a, Real{"t"}, b);
+  Def<bool>(m, n, "Modify", api.modify,
+            "a[k] := a[k] + s * b[k]; True if any stored element compares unequal to its old "
+            "value. AssertionFault on unequal lengths.",
+            out_a, Real{"s"}, b);
+  Def<double>(m, n, "Norm", api.norm, "sqrt(NormSqr(a)).", a);
+  Def<double>(m, n, "NormSqr", api.norm_sqr, "The sum of a[k] * a[k], left to right from +0.0.", a);
+  Def<double>(m, n, "Dir", api.dir,
+              "Multiplies every element by 1 / Norm(a) and returns that norm. A zero vector "
+              "becomes NaNs.",
+              out_a);
+  Def<double>(m, n, "Dist", api.dist, "sqrt(DistSqr(a, b)).", a, b);
+  Def<double>(m, n, "DistSqr", api.dist_sqr,
+              "The sum of (a[k] - b[k])^2. AssertionFault on unequal lengths.", a, b);
+  Def<double>(m, n, "LInfNorm", api.linf_norm,
+              "The largest |a[k]|; a NaN replaces the running maximum, and so does the element "
+              "after it.",
+              a);
+  Def<double>(m, n, "LInfDist", api.linf_dist,
+              "The largest |a[k] - b[k]|, NaNs as in LInfNorm. AssertionFault on unequal lengths.",
+              a, b);
+  Def<double>(m, n, "LInfDir", api.linf_dir,
+              "Multiplies every element by 1 / LInfNorm(s) and returns that norm.", Out<E>{"s"});
+  Def<double>(m, n, "Dot", api.dot, "The sum of a[k] * b[k]. AssertionFault on unequal lengths.", a,
+              b);
+  Def<double>(m, n, "Cos", api.cos,
+              "Dot(a, b) / (Norm(a) * Norm(b)), not clamped. AssertionFault on unequal lengths.", a,
+              b);
+  Def<double>(m, n, "Sin", api.sin,
+              "The sine of the angle between a and b, from the sum and difference of their "
+              "directions; never negative. AssertionFault on unequal lengths.",
+              a, b);
+  Def(m, n, "Decompose", api.decompose,
+      "b := the projection of a onto b; a := what is left of a. Unchanged when b's squares sum "
+      "to zero; b := +0.0 when a and b are orthogonal. AssertionFault on unequal lengths.",
+      out_a, out_b);
+  Def(m, n, "Triangularize", api.triangularize,
+      "Gaussian elimination of the matrix m in place, as GaussElim's Triangularize, whose "
+      "instance reports the faults.",
+      MatrixOut<E>{"m"}, Flag{"total"});
+  Def(m, n, "ToReal", api.to_real,
+      "c[k] := a[k] as float32: copied bits from float32, rounded from float64. AssertionFault "
+      "unless c has a's length, nothing written.",
+      a, Out<float>{"c"});
+  Def(m, n, "ToLongReal", api.to_long_real,
+      "c[k] := a[k] as float64: widened exactly, or copied bits. AssertionFault unless c has "
+      "a's length, nothing written.",
+      a, Out<double>{"c"});
+  Def(m, n, "FromReal", api.from_real,
+      "a[k] := c[k] from a float32 vector: copied bits, or widened exactly. AssertionFault "
+      "unless c has a's length, nothing written.",
+      out_a, In<float>{"c"});
+  Def(m, n, "FromLongReal", api.from_long_real,
+      "a[k] := c[k] from a float64 vector: rounded, or copied bits. AssertionFault unless c has "
+      "a's length, nothing written.",
+      out_a, In<double>{"c"});
+  Def(m, n, "URandom", api.urandom,
+      "For k in increasing order: one uniform draw u of the element type from rnd (a "
+      "SeededRandom, or any object with its four draw methods), then a[k] := (max - min) * u + "
+      "min in double, rounded. An exception from a draw raises AssertionFault from it; "
+      "elements stored before it stay.",
+      out_a, Rnd{"rnd"}, Real{"min"}, Real{"max"});
+  Def(m, n, "NRandom", api.nrandom,
+      "For k in increasing order: one Gaussian draw g of the element type from rnd, then "
+      "a[k] := g * dev + avg in double, rounded. An exception from a draw raises AssertionFault "
+      "from it; elements stored before it stay.",
+      out_a, Rnd{"rnd"}, Real{"avg"}, Real{"dev"});
+  Def(m, n, "Print", api.print,
+      "Writes lp, fmt(a[0]), sep, fmt(a[1]), ..., sep, fmt(a[N - 1]), rp to wr, each one "
+      "wr.write(str) call; fmt (None: the shortest text that reads back to the same value) is "
+      "called with each element as a numpy scalar just before its text is written. Raises what "
+      "wr.write raises, unchanged; nothing is written after it. An exception from fmt raises "
+      "AssertionFault from it.",
+      Wr{"wr"}, a, Str{"lp"}, Str{"sep"}, Str{"rp"}, Fmt<E>{"fmt"});
+  Def<std::string>(m, n, "ToText", api.to_text,
+                   "\"(\" + the shortest text of each element that reads back to the same value, "
+                   "separated by \" \", + \")\".",
+                   In<E>{"m"});
+}
+
+template <class E>
+void BindMatrix(py::module_& parent, const char* n, const auto& api) {
+  py::module_ m = parent.def_submodule(
+      n, (InstanceDoc<E>(n, "the M x N matrix operations over 2-D arrays") +
+          " N is the length of row 0, so a matrix without rows has none: every operation but "
+          "NRows refuses it with SubscriptFault.")
+             .c_str());
+  const MatrixIn<E> in_m{"m"}, in_n{"n"};
+  const MatrixOut<E> out_m{"m"}, out_a{"a"};
+  Def<std::uint32_t>(m, n, "NRows", api.nrows,
+                     "M, the number of rows; 0 for a matrix without rows.", in_m);
+  Def<std::uint32_t>(m, n, "NCols", api.ncols, "N, the length of row 0.", in_m);
+  Def(m, n, "Fill", api.fill, "Every element := x rounded to the element type.", out_m, Real{"x"});
+  Def(m, n, "Identity", api.identity,
+      "Row by row: zeroes the row, then m[i][i] := 1. Not necessarily square, but M > N is a "
+      "SubscriptFault at row N, after rows 0 to N - 1 are final and row N is zeroed.",
+      out_m);
+  Def(m, n, "Diagonal", api.diagonal,
+      "Row by row: zeroes the row, then m[i][i] := a[i] rounded, a a float64 vector. "
+      "AssertionFault unless a has min(M, N) elements.",
+      out_m, In<double>{"a"});
+  Def<double>(m, n, "Get", api.get,
+              "m[i][j] widened to double. SubscriptFault unless i < M, then unless j < N.", in_m,
+              Index{"i"}, Index{"j"});
+  Def(m, n, "Set", api.set,
+      "a[i][j] := x rounded to the element type. SubscriptFault unless i < M, then unless j < N.",
+      out_a, Index{"i"}, Index{"j"}, Real{"x"});
+  Def(m, n, "MapRow", api.map_row,
+      "r[j] := the sum over k of a[k] * m[k][j], column by column. AssertionFault unless a has "
+      "M elements, then unless r has N. An r that is a itself is read back as it is written.",
+      In<E>{"a"}, in_m, Out<E>{"r"});
+  Def(m, n, "MapCol", api.map_col,
+      "r[i] := the sum over k of m[i][k] * a[k], row by row. AssertionFault unless a has N "
+      "elements, then unless r has M. An r that is a itself is read back as it is written.",
+      in_m, In<E>{"a"}, Out<E>{"r"});
+  Def(m, n, "Mul", api.mul,
+      "r[i][j] := the sum over k of m[i][k] * n[k][j], row by row, each sum from +0.0 and stored "
+      "when complete. AssertionFault unless n has K rows, r has M rows, r has N columns. An r "
+      "sharing m or n is read as written.",
+      in_m, in_n, MatrixOut<E>{"r"});
+  Def(m, n, "Triangularize", api.triangularize,
+      "Gaussian elimination of m in place, as GaussElim's Triangularize, whose instance reports "
+      "the faults.",
+      out_m, Flag{"total"});
+  Def(m, n, "ToReal", api.to_real,
+      "c[i][j] := m[i][j] as float32: copied bits or rounded. AssertionFault unless c has m's "
+      "rows, then its columns.",
+      in_m, MatrixOut<float>{"c"});
+  Def(m, n, "ToLongReal", api.to_long_real,
+      "c[i][j] := m[i][j] as float64: copied bits or widened exactly. Faults as ToReal.", in_m,
+      MatrixOut<double>{"c"});
+  Def(m, n, "FromReal", api.from_real,
+      "a[i][j] := c[i][j] from a float32 matrix: copied bits or widened exactly. AssertionFault "
+      "unless c has a's rows, then its columns.",
+      out_a, MatrixIn<float>{"c"});
+  Def(m, n, "FromLongReal", api.from_long_real,
+      "a[i][j] := c[i][j] from a float64 matrix: copied bits or rounded. Faults as FromReal.",
+      out_a, MatrixIn<double>{"c"});
+  Def(m, n, "Print", api.print,
+      "Writes olp, the rows separated by osep, then orp; row i is ilp, its cells separated by "
+      "isep, then irp; each text one wr.write(str) call. Unaligned, fmt is called for each "
+      "element just before its text is written; aligned, every element is formatted first and "
+      "each cell padded on the left to the widest text of its column. Raises what wr.write "
+      "raises, unchanged; an exception from fmt raises AssertionFault from it.",
+      Wr{"wr"}, in_m, Str{"olp"}, Str{"osep"}, Str{"orp"}, Str{"ilp"}, Str{"isep"}, Str{"irp"},
+      Fmt<E>{"fmt"}, Option{"align", false});
+  Def<std::string>(m, n, "ToText", api.to_text,
+                   "The aligned text of m, one row per line: \"( (1 22)\\n  (3  4) )\".", in_m);
+}
+
+template <class E>
+void BindGaussElim(py::module_& parent, const char* n,
+                   tarvex_status (*triangularize)(E*, std::uint32_t, std::uint32_t, bool)) {
+  py::module_ m =
+      parent.def_submodule(n, InstanceDoc<E>(n, "Gaussian elimination of 2-D arrays").c_str());
+  Def(m, n, "Triangularize", triangularize,
+      "Gaussian elimination with signed row exchanges, in place. For each pivot position (i, j), "
+      "each row k below is exchanged with row i when |m[k][j]| is not <= |m[i][j]|, the row "
+      "moving down negated; then, unless m[k][j] == 0, row k loses s = m[k][j] / m[i][j] times "
+      "row i and m[k][j] := +0.0. The pivot row advances unless total and the pivot is zero: "
+      "total False gives zeros below the diagonal, total True row-echelon form. The product of "
+      "the diagonal keeps the determinant. SubscriptFault for a matrix without rows.",
+      MatrixOut<E>{"m"}, Flag{"total"});
+}
+
+}  // namespace
+
+// The C functions of one instance, as members named after them.
+#define TARVEX_FUNCTION(prefix, name) decltype(&prefix##_##name) name = &prefix##_##name;
+#define TARVEX_VECTOR_API(prefix)                                                                  \
+  struct {                                                                                         \
+    TARVEX_FUNCTION(prefix, dim)                                                                   \
+    TARVEX_FUNCTION(prefix, fill)                                                                  \
+    TARVEX_FUNCTION(prefix, axis)                                                                  \
+    TARVEX_FUNCTION(prefix, get) TARVEX_FUNCTION(prefix, set) TARVEX_FUNCTION(prefix, add)         \
+        TARVEX_FUNCTION(prefix, sub) TARVEX_FUNCTION(prefix, neg) TARVEX_FUNCTION(prefix, scale)   \
+            TARVEX_FUNCTION(prefix, weigh) TARVEX_FUNCTION(prefix, mix)                            \
+                TARVEX_FUNCTION(prefix, modify) TARVEX_FUNCTION(prefix, norm)                      \
+                    TARVEX_FUNCTION(prefix, norm_sqr) TARVEX_FUNCTION(prefix, dir)                 \
+                        TARVEX_FUNCTION(prefix, dist) TARVEX_FUNCTION(prefix, dist_sqr)            \
+                            TARVEX_FUNCTION(prefix, linf_norm) TARVEX_FUNCTION(prefix, linf_dist)  \
+                                TARVEX_FUNCTION(prefix, linf_dir) TARVEX_FUNCTION(prefix, dot)     \
+                                    TARVEX_FUNCTION(prefix, cos) TARVEX_FUNCTION(prefix, sin)      \
+                                        TARVEX_FUNCTION(prefix,                                    \
+                                                        decompose) TARVEX_FUNCTION(prefix,         \
+                                                                                   triangularize)  \
+                                            TARVEX_FUNCTION(prefix, to_real)                       \
+                                                TARVEX_FUNCTION(prefix, to_long_real)              \
+                                                    TARVEX_FUNCTION(prefix, from_real)             \
+                                                        TARVEX_FUNCTION(prefix, from_long_real)    \
+                                                            TARVEX_FUNCTION(prefix, urandom)       \
+                                                                TARVEX_FUNCTION(prefix, nrandom)   \
+                                                                    TARVEX_FUNCTION(prefix, print) \
+                                                                        TARVEX_FUNCTION(prefix,    \
+                                                                                        to_text)   \
+  }
+#define TARVEX_MATRIX_API(prefix)                                                                  \
+  struct {                                                                                         \
+    TARVEX_FUNCTION(prefix, nrows)                                                                 \
+    TARVEX_FUNCTION(prefix, ncols)                                                                 \
+    TARVEX_FUNCTION(prefix, fill)                                                                  \
+    TARVEX_FUNCTION(prefix, identity) TARVEX_FUNCTION(prefix, diagonal)                            \
+        TARVEX_FUNCTION(prefix, get) TARVEX_FUNCTION(prefix, set) TARVEX_FUNCTION(prefix, map_row) \
+            TARVEX_FUNCTION(prefix, map_col) TARVEX_FUNCTION(prefix, mul)                          \
+                TARVEX_FUNCTION(prefix, triangularize) TARVEX_FUNCTION(prefix, to_real)            \
+                    TARVEX_FUNCTION(prefix, to_long_real) TARVEX_FUNCTION(prefix, from_real)       \
+                        TARVEX_FUNCTION(prefix, from_long_real) TARVEX_FUNCTION(prefix, print)     \
+                            TARVEX_FUNCTION(prefix, to_text)                                       \
+  }
+
+PYBIND11_MODULE(_tarvex, m) {
+  m.doc() = "The tarvex library over numpy arrays; import tarvex rather than this module.";
+  // The fault classes, imported now so that a broken package fails at import, not at a fault.
+  py::module_::import("tarvex._faults");
+
+  py::class_<SeededRandom>(m, "SeededRandom",
+                           "A seedable generator whose sequence for a seed is the same on every "
+                           "platform: std::mt19937_64, uniform draws from its top 53 (24) bits "
+                           "in [0, 1), Gaussian draws by Marsaglia's polar method with the "
+                           "library's own logarithm. Its draws hold a lock, so threads may share "
+                           "one; the order of their draws is theirs to fix.")
+      .def(py::init<std::uint64_t>(), "seed"_a)
+      .def(
+          "UniformReal",
+          [](SeededRandom& r) { return r.Draw(&tarvex_random_source::uniform_real); },
+          "A uniform float32 in [0, 1), as a float.")
+      .def(
+          "UniformLongReal",
+          [](SeededRandom& r) { return r.Draw(&tarvex_random_source::uniform_long_real); },
+          "A uniform float64 in [0, 1).")
+      .def(
+          "GaussianReal",
+          [](SeededRandom& r) { return r.Draw(&tarvex_random_source::gaussian_real); },
+          "The next Gaussian float64 rounded to float32, as a float.")
+      .def(
+          "GaussianLongReal",
+          [](SeededRandom& r) { return r.Draw(&tarvex_random_source::gaussian_long_real); },
+          "A Gaussian float64: mean 0, standard deviation 1.");
+
+  const TARVEX_VECTOR_API(tarvex_rn) rn;
+  const TARVEX_VECTOR_API(tarvex_lrn) lrn;
+  const TARVEX_MATRIX_API(tarvex_rmxn) rmxn;
+  const TARVEX_MATRIX_API(tarvex_lrmxn) lrmxn;
+  BindVector<float>(m, "RN", "the vector operations over 1-D arrays", rn);
+  BindVector<double>(m, "LRN", "the vector operations over 1-D arrays", lrn);
+  BindMatrix<float>(m, "RMxN", rmxn);
+  BindMatrix<double>(m, "LRMxN", lrmxn);
+  BindGaussElim<float>(m, "GaussElimReal", &tarvex_gauss_elim_real_triangularize);
+  BindGaussElim<double>(m, "GaussElimLongReal", &tarvex_gauss_elim_long_real_triangularize);
+}

@@ -1,0 +1,445 @@
+// The element-wise loops and the running sums, compiled once per target. Each lane does what the
+// reference loop does for one index: widen, multiply, add, never fused, then round once on
+// store. Sums stay one double each, added to in increasing k; only the work that feeds them
+// (loads, widening, products) runs several lanes at a time.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "kernels/elementwise.cc"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+// Before foreach_target.h's first pass ends:
+#include <hwy/highway.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+#include <span>
+#include <type_traits>
+
+#include "kernels/elementwise.h"
+
+#ifndef TARVEX_SRC_KERNELS_ELEMENTWISE_ONCE_
+#define TARVEX_SRC_KERNELS_ELEMENTWISE_ONCE_
+namespace tarvex::kernels {
+
+enum class Update { kAdd, kSub, kNeg, kScale, kWeigh, kMix, kModify };
+
+// The operands of an update besides `a`; each update reads only those of its formula.
+template <class E>
+struct UpdateOperands {
+  double s = 0.0;
+  double t = 0.0;
+  const E* b = nullptr;
+  const double* w = nullptr;
+};
+
+enum class Sums { kProducts, kSquaredDifferences, kPairs, kUnitPairs };
+
+// Up to three sums of one pass, in the order of the fields of PairSums or UnitPairSums.
+using SumsOfPass = std::array<double, 3>;
+
+}  // namespace tarvex::kernels
+#endif  // TARVEX_SRC_KERNELS_ELEMENTWISE_ONCE_
+
+HWY_BEFORE_NAMESPACE();
+namespace tarvex::kernels::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using Doubles = hn::ScalableTag<double>;
+using Vector = hn::Vec<Doubles>;
+
+// v rounded to T's lanes under the current rounding mode.
+template <class T, class D>
+HWY_INLINE hn::Vec<hn::Rebind<T, D>> Narrowed(D d, hn::Vec<D> v) {
+  const hn::Rebind<T, D> narrow;
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
+  // The portable targets' demotion saturates at the largest finite value; a cast overflows to
+  // an infinity, as the reference loops' casts do.
+  hn::TFromD<D> wide[hn::MaxLanes(d)];
+  T rounded[hn::MaxLanes(d)];
+  hn::StoreU(v, d, wide);
+  for (std::size_t i = 0; i < hn::Lanes(d); ++i) rounded[i] = static_cast<T>(wide[i]);
+  return hn::LoadU(narrow, rounded);
+#else
+  (void)d;
+  return hn::DemoteTo(narrow, v);
+#endif
+}
+
+// An operand taken in its own precision, not in D's: its vectors hold T's, as many as D's.
+template <class T>
+struct Unwidened {
+  const T* p;
+};
+
+template <class T>
+Unwidened<T> operator+(Unwidened<T> operand, std::size_t k) {
+  return {operand.p + k};
+}
+
+// A vector of D's lanes from T's at p: loaded as they are, or widened exactly.
+template <class D, class T>
+HWY_INLINE hn::Vec<D> LoadAs(D d, const T* p) {
+  if constexpr (std::is_same_v<T, hn::TFromD<D>>) {
+    return hn::LoadU(d, p);
+  } else {
+    return hn::PromoteTo(d, hn::LoadU(hn::Rebind<T, D>(), p));
+  }
+}
+
+template <class D, class T>
+HWY_INLINE hn::Vec<hn::Rebind<T, D>> LoadAs(D, Unwidened<T> operand) {
+  return hn::LoadU(hn::Rebind<T, D>(), operand.p);
+}
+
+// What v's lanes are as T's: v itself, or v rounded.
+template <class T, class D>
+HWY_INLINE hn::Vec<hn::Rebind<T, D>> Stored(D d, hn::Vec<D> v) {
+  if constexpr (std::is_same_v<T, hn::TFromD<D>>) {
+    return v;
+  } else {
+    return Narrowed<T>(d, v);
+  }
+}
+
+// v's lanes stored as T's at p.
+template <class D, class T>
+HWY_INLINE void StoreAs(D d, hn::Vec<D> v, T* p) {
+  hn::StoreU(Stored<T>(d, v), hn::Rebind<T, D>(), p);
+}
+
+// A vector's worth of the elements of an operand: the `count` at `in`, then copies of the last
+// of them. A partial vector run on these computes nothing a full one could not: no NaN, no
+// change and no fault of its own.
+template <class D, class In>
+class Padded {
+ public:
+  Padded(In in, std::size_t count) {
+    const auto* p = Address(in);
+    std::copy_n(p, count, lanes_);
+    std::fill(lanes_ + count, std::end(lanes_), p[count - 1]);
+  }
+
+  // The operand, read from the copies.
+  In operand() {
+    if constexpr (std::is_pointer_v<In>) {
+      return lanes_;
+    } else {
+      return In{lanes_};
+    }
+  }
+
+ private:
+  template <class T>
+  static const T* Address(const T* p) {
+    return p;
+  }
+  template <class T>
+  static const T* Address(Unwidened<T> operand) {
+    return operand.p;
+  }
+
+  std::remove_cvref_t<decltype(*Address(In()))> lanes_[hn::MaxLanes(D())];
+};
+
+// out[k] := op(in[k]...) for k < n, every operand loaded into D's lanes (or as it is, if
+// Unwidened) and the result stored as Out's. Each vector is read whole before it is written,
+// so out may be one of the inputs.
+template <class D, class Out, class Op, class... In>
+HWY_INLINE void Transform(D d, std::size_t n, Out* out, Op op, In... in) {
+  const std::size_t lanes = hn::Lanes(d);
+  std::size_t k = 0;
+  for (; k + 2 * lanes <= n; k += 2 * lanes) {
+    const hn::Vec<D> first = op(LoadAs(d, in + k)...);
+    const hn::Vec<D> second = op(LoadAs(d, in + k + lanes)...);
+    StoreAs(d, first, out + k);
+    StoreAs(d, second, out + k + lanes);
+  }
+  for (; k + lanes <= n; k += lanes) StoreAs(d, op(LoadAs(d, in + k)...), out + k);
+  if (k == n) return;
+  Out result[hn::MaxLanes(d)];
+  StoreAs(d, op(LoadAs(d, Padded<D, In>(in + k, n - k).operand())...), result);
+  std::copy_n(result, n - k, out + k);
+}
+
+template <class E>
+bool UpdateOf(Update update, std::span<E> a, const UpdateOperands<E>& x) {
+  const hn::ScalableTag<E> de;
+  using Elements = hn::Vec<decltype(de)>;
+  const Doubles d;
+  const std::size_t n = a.size();
+  E* p = a.data();
+  const Vector s = hn::Set(d, x.s);
+  const Vector t = hn::Set(d, x.t);
+  switch (update) {
+    case Update::kAdd: {
+      const auto add = [](Elements fa, Elements fb) { return hn::Add(fa, fb); };
+      Transform(de, n, p, add, p, x.b);
+      return false;
+    }
+    case Update::kSub: {
+      const auto sub = [](Elements fa, Elements fb) { return hn::Sub(fa, fb); };
+      Transform(de, n, p, sub, p, x.b);
+      return false;
+    }
+    case Update::kNeg: {
+      const auto neg = [de](Elements fa) { return hn::Xor(fa, hn::SignBit(de)); };
+      Transform(de, n, p, neg, p);
+      return false;
+    }
+    case Update::kScale: {
+      const auto scale = [s](Vector fa) { return hn::Mul(s, fa); };
+      Transform(d, n, p, scale, p);
+      return false;
+    }
+    case Update::kWeigh: {
+      const auto weigh = [](Vector fw, Vector fa) { return hn::Mul(fw, fa); };
+      Transform(d, n, p, weigh, x.w, p);
+      return false;
+    }
+    case Update::kMix: {
+      const auto mix = [s, t](Vector fa, Vector fb) {
+        return hn::Add(hn::Mul(s, fa), hn::Mul(t, fb));
+      };
+      Transform(d, n, p, mix, p, x.b);
+      return false;
+    }
+    case Update::kModify: {
+      // The new elements as stored, against the old ones as they were: unordered is unequal.
+      const hn::Rebind<E, Doubles> stored;
+      auto unchanged = hn::FirstN(stored, hn::Lanes(stored));
+      const auto modify = [s, d, &unchanged](Vector fa, Vector fb, hn::Vec<decltype(stored)> old) {
+        const Vector y = hn::Add(hn::Mul(s, fb), fa);
+        unchanged = hn::And(unchanged, hn::Eq(Stored<E>(d, y), old));
+        return y;
+      };
+      if constexpr (std::is_same_v<E, double>) {
+        // The old elements as loaded are the old elements as they were.
+        const auto modify_doubles = [&modify](Vector fa, Vector fb) { return modify(fa, fb, fa); };
+        Transform(d, n, p, modify_doubles, p, x.b);
+      } else {
+        Transform(d, n, p, modify, p, x.b, Unwidened<E>{p});
+      }
+      return !hn::AllTrue(stored, unchanged);
+    }
+  }
+  return false;
+}
+
+bool UpdateFloats(Update update, std::span<float> a, const UpdateOperands<float>& x) {
+  return UpdateOf(update, a, x);
+}
+bool UpdateDoubles(Update update, std::span<double> a, const UpdateOperands<double>& x) {
+  return UpdateOf(update, a, x);
+}
+
+// The element itself, in the other precision.
+const auto kSameValue = [](Vector v) { return v; };
+
+void WidenFloats(std::span<const float> from, std::span<double> to) {
+  Transform(Doubles(), from.size(), to.data(), kSameValue, from.data());
+}
+void NarrowDoubles(std::span<const double> from, std::span<float> to) {
+  Transform(Doubles(), from.size(), to.data(), kSameValue, from.data());
+}
+
+// kChains running sums, each from +0.0, each adding its terms for k increasing: terms(fa, fb,
+// out) gives one vector of terms per chain for L elements. The terms of a block are parked
+// first, so that loads, widening and products stay off the chains of additions, and the
+// chains take them one by one, interleaved. Each block is parked while the one before it is
+// being summed: its stores are then done, not still in flight, when the chains reach it.
+template <std::size_t kChains, class E, class Terms>
+std::array<double, kChains> SumChains(std::span<const E> a, const E* b, Terms terms) {
+  constexpr std::size_t kBlock = 32;  // a multiple of every target's L
+  using Block = double[kChains][kBlock];
+  const Doubles d;
+  const std::size_t lanes = hn::Lanes(d);
+  const std::size_t n = a.size();
+  const auto park = [&](std::size_t k0, Block& parked) {
+    const std::size_t count = std::min(kBlock, n - k0);
+    Vector vectors[kChains];
+    const auto store = [&](std::size_t j) {
+      for (std::size_t c = 0; c < kChains; ++c) hn::Store(vectors[c], d, parked[c] + j);
+    };
+    std::size_t j = 0;
+    for (; j + lanes <= count; j += lanes) {
+      terms(LoadAs(d, a.data() + k0 + j), LoadAs(d, b + k0 + j), vectors);
+      store(j);
+    }
+    if (j < count) {
+      terms(LoadAs(d, Padded<Doubles, const E*>(a.data() + k0 + j, count - j).operand()),
+            LoadAs(d, Padded<Doubles, const E*>(b + k0 + j, count - j).operand()), vectors);
+      store(j);
+    }
+  };
+  HWY_ALIGN Block parked[2];
+  std::array<double, kChains> sums{};
+  if (n != 0) park(0, parked[0]);
+  for (std::size_t k0 = 0, current = 0; k0 < n; k0 += kBlock, current ^= 1) {
+    if (k0 + kBlock < n) park(k0 + kBlock, parked[current ^ 1]);
+    const std::size_t count = std::min(kBlock, n - k0);
+    for (std::size_t i = 0; i < count; ++i) {
+      for (std::size_t c = 0; c < kChains; ++c) sums[c] = sums[c] + parked[current][c][i];
+    }
+  }
+  return sums;
+}
+
+template <class E>
+SumsOfPass SumsOf(Sums kind, std::span<const E> a, const E* b, double na, double nb) {
+  switch (kind) {
+    case Sums::kProducts: {
+      const auto [ab] =
+          SumChains<1>(a, b, [](Vector fa, Vector fb, Vector* out) { out[0] = hn::Mul(fa, fb); });
+      return {ab, 0.0, 0.0};
+    }
+    case Sums::kSquaredDifferences: {
+      const auto [dd] = SumChains<1>(a, b, [](Vector fa, Vector fb, Vector* out) {
+        const Vector diff = hn::Sub(fa, fb);
+        out[0] = hn::Mul(diff, diff);
+      });
+      return {dd, 0.0, 0.0};
+    }
+    case Sums::kPairs:
+      return SumChains<3>(a, b, [](Vector fa, Vector fb, Vector* out) {
+        out[0] = hn::Mul(fa, fb);
+        out[1] = hn::Mul(fa, fa);
+        out[2] = hn::Mul(fb, fb);
+      });
+    case Sums::kUnitPairs: {
+      const Vector va = hn::Set(Doubles(), na);
+      const Vector vb = hn::Set(Doubles(), nb);
+      const auto [ss, dd] = SumChains<2>(a, b, [va, vb](Vector fa, Vector fb, Vector* out) {
+        const Vector u = hn::Mul(fa, va);
+        const Vector v = hn::Mul(fb, vb);
+        const Vector sum = hn::Add(u, v);
+        const Vector diff = hn::Sub(u, v);
+        out[0] = hn::Mul(sum, sum);
+        out[1] = hn::Mul(diff, diff);
+      });
+      return {ss, dd, 0.0};
+    }
+  }
+  return {};
+}
+
+SumsOfPass SumsOfFloats(Sums kind, std::span<const float> a, const float* b, double na, double nb) {
+  return SumsOf(kind, a, b, na, nb);
+}
+SumsOfPass SumsOfDoubles(Sums kind, std::span<const double> a, const double* b, double na,
+                         double nb) {
+  return SumsOf(kind, a, b, na, nb);
+}
+
+}  // namespace tarvex::kernels::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "kernels/target.h"
+
+namespace tarvex::kernels {
+
+HWY_EXPORT(UpdateFloats);
+HWY_EXPORT(UpdateDoubles);
+HWY_EXPORT(WidenFloats);
+HWY_EXPORT(NarrowDoubles);
+HWY_EXPORT(SumsOfFloats);
+HWY_EXPORT(SumsOfDoubles);
+
+namespace {
+
+bool Run(Update update, std::span<float> a, const UpdateOperands<float>& x) {
+  return TARVEX_DISPATCH(UpdateFloats)(update, a, x);
+}
+bool Run(Update update, std::span<double> a, const UpdateOperands<double>& x) {
+  return TARVEX_DISPATCH(UpdateDoubles)(update, a, x);
+}
+
+SumsOfPass Run(Sums kind, std::span<const float> a, const float* b, double na = 0.0,
+               double nb = 0.0) {
+  return TARVEX_DISPATCH(SumsOfFloats)(kind, a, b, na, nb);
+}
+SumsOfPass Run(Sums kind, std::span<const double> a, const double* b, double na = 0.0,
+               double nb = 0.0) {
+  return TARVEX_DISPATCH(SumsOfDoubles)(kind, a, b, na, nb);
+}
+
+template <class E>
+void CopyBits(std::span<const E> from, std::span<E> to) {
+  // The same array is already its own copy.
+  if (!from.empty() && from.data() != to.data()) {
+    std::memcpy(to.data(), from.data(), from.size_bytes());
+  }
+}
+
+}  // namespace
+
+void Add(std::span<float> a, std::span<const float> b) { Run(Update::kAdd, a, {.b = b.data()}); }
+void Add(std::span<double> a, std::span<const double> b) { Run(Update::kAdd, a, {.b = b.data()}); }
+void Sub(std::span<float> a, std::span<const float> b) { Run(Update::kSub, a, {.b = b.data()}); }
+void Sub(std::span<double> a, std::span<const double> b) { Run(Update::kSub, a, {.b = b.data()}); }
+void Neg(std::span<float> a) { Run(Update::kNeg, a, {}); }
+void Neg(std::span<double> a) { Run(Update::kNeg, a, {}); }
+void Scale(double s, std::span<float> a) { Run(Update::kScale, a, {.s = s}); }
+void Scale(double s, std::span<double> a) { Run(Update::kScale, a, {.s = s}); }
+void Weigh(std::span<const double> w, std::span<float> a) {
+  Run(Update::kWeigh, a, {.w = w.data()});
+}
+void Weigh(std::span<const double> w, std::span<double> a) {
+  Run(Update::kWeigh, a, {.w = w.data()});
+}
+void Mix(double s, std::span<float> a, double t, std::span<const float> b) {
+  Run(Update::kMix, a, {.s = s, .t = t, .b = b.data()});
+}
+void Mix(double s, std::span<double> a, double t, std::span<const double> b) {
+  Run(Update::kMix, a, {.s = s, .t = t, .b = b.data()});
+}
+bool Modify(std::span<float> a, double s, std::span<const float> b) {
+  return Run(Update::kModify, a, {.s = s, .b = b.data()});
+}
+bool Modify(std::span<double> a, double s, std::span<const double> b) {
+  return Run(Update::kModify, a, {.s = s, .b = b.data()});
+}
+
+void Convert(std::span<const float> from, std::span<double> to) {
+  TARVEX_DISPATCH(WidenFloats)(from, to);
+}
+void Convert(std::span<const double> from, std::span<float> to) {
+  TARVEX_DISPATCH(NarrowDoubles)(from, to);
+}
+void Convert(std::span<const float> from, std::span<float> to) { CopyBits(from, to); }
+void Convert(std::span<const double> from, std::span<double> to) { CopyBits(from, to); }
+
+double SumOfProducts(std::span<const float> a, std::span<const float> b) {
+  return Run(Sums::kProducts, a, b.data())[0];
+}
+double SumOfProducts(std::span<const double> a, std::span<const double> b) {
+  return Run(Sums::kProducts, a, b.data())[0];
+}
+double SumOfSquaredDifferences(std::span<const float> a, std::span<const float> b) {
+  return Run(Sums::kSquaredDifferences, a, b.data())[0];
+}
+double SumOfSquaredDifferences(std::span<const double> a, std::span<const double> b) {
+  return Run(Sums::kSquaredDifferences, a, b.data())[0];
+}
+detail::PairSums SumPairs(std::span<const float> a, std::span<const float> b) {
+  const auto [ab, aa, bb] = Run(Sums::kPairs, a, b.data());
+  return {ab, aa, bb};
+}
+detail::PairSums SumPairs(std::span<const double> a, std::span<const double> b) {
+  const auto [ab, aa, bb] = Run(Sums::kPairs, a, b.data());
+  return {ab, aa, bb};
+}
+UnitPairSums SumUnitPairs(std::span<const float> a, double na, std::span<const float> b,
+                          double nb) {
+  const SumsOfPass sums = Run(Sums::kUnitPairs, a, b.data(), na, nb);
+  return {sums[0], sums[1]};
+}
+UnitPairSums SumUnitPairs(std::span<const double> a, double na, std::span<const double> b,
+                          double nb) {
+  const SumsOfPass sums = Run(Sums::kUnitPairs, a, b.data(), na, nb);
+  return {sums[0], sums[1]};
+}
+
+}  // namespace tarvex::kernels
+#endif  // HWY_ONCE

@@ -1,0 +1,416 @@
+// The elimination, compiled once per target. A panel of kPanelColumns columns is eliminated on
+// its own columns, row by row, while what each step does to each candidate row is recorded;
+// the record is then replayed on the columns to the panel's right, a segment of each row held
+// in registers while it receives all of its operations in step order.
+//
+// Replaying row after row gives every element the operations, operands and order of the
+// column-by-column elimination: operations on two candidate rows meet only in a pivot row, a
+// pivot row lies above every row it acts on (so it has received all of its own operations
+// before it acts), and a step that consumes no row has no operations.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "kernels/elimination.cc"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+// Before foreach_target.h's first pass ends:
+#include <hwy/cache_control.h>
+#include <hwy/highway.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+#include "ieee.h"
+#include "kernels/elimination.h"
+#include "kernels/parallel.h"
+
+#ifndef TARVEX_SRC_KERNELS_ELIMINATION_ONCE_
+#define TARVEX_SRC_KERNELS_ELIMINATION_ONCE_
+namespace tarvex::kernels {
+
+// The columns of a panel, the same on every target so that one record serves them all.
+inline constexpr std::size_t kPanelColumns = 32;
+// The candidate rows a record holds below a panel's first pivot row: 16 Ki rows in 4.5 MiB, of
+// which only the pages that a matrix's rows reach are ever touched.
+inline constexpr std::size_t kRecordRows = std::size_t{1} << 14;
+
+// What one step did to one candidate row.
+enum Operation : std::uint8_t { kNone = 0, kExchanged = 1, kEliminated = 2 };
+
+// Per thread, allocated at the first elimination that replays: for the candidate row k rows
+// below the panel's first pivot row and step t, entry (k - 1) * kPanelColumns + t holds the
+// operations and, when eliminated, the multiplier.
+struct EliminationRecord {
+  static constexpr std::size_t kEntries = kRecordRows * kPanelColumns;
+
+  void* storage = nullptr;
+
+  EliminationRecord() = default;
+  EliminationRecord(const EliminationRecord&) = delete;
+  EliminationRecord& operator=(const EliminationRecord&) = delete;
+  ~EliminationRecord() { ::operator delete[](storage); }
+
+  bool Ready() {
+    if (storage == nullptr) {
+      storage = ::operator new[](kEntries*(sizeof(double) + sizeof(Operation)), std::nothrow);
+    }
+    return storage != nullptr;
+  }
+  double* multipliers() const { return static_cast<double*>(storage); }
+  Operation* operations() const { return reinterpret_cast<Operation*>(multipliers() + kEntries); }
+};
+
+inline EliminationRecord& ThisThreadsRecord() {
+  thread_local EliminationRecord record;
+  return record;
+}
+
+// Where one step writes its operations: the entries of the row below the panel's first pivot.
+struct StepRecord {
+  Operation* operations;
+  double* multipliers;
+  std::size_t first_pivot;
+};
+
+}  // namespace tarvex::kernels
+#endif  // TARVEX_SRC_KERNELS_ELIMINATION_ONCE_
+
+HWY_BEFORE_NAMESPACE();
+namespace tarvex::kernels::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using Doubles = hn::ScalableTag<double>;
+constexpr std::size_t kLanes = hn::MaxLanes(Doubles());
+// Rows replayed together, kSegmentVectors vectors of each in registers: enough to cover the
+// latency of the updates, few enough to leave registers for the pivot row's vector and the
+// multipliers.
+constexpr std::size_t kTileRows = 2;
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+constexpr std::size_t kSegmentVectors = 8;
+#else
+constexpr std::size_t kSegmentVectors = 4;
+#endif
+
+// One step at pivot position (i, j), on columns j .. end - 1: each candidate row is exchanged
+// with the pivot row when its entry's magnitude is not <= the pivot's (a NaN exchanges), the
+// row moving down negated, then eliminated unless its entry is zero. With `record`, what
+// happened to each candidate is entered there.
+template <class E>
+void EliminateColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::size_t end,
+                     const StepRecord* record) {
+  E* HWY_RESTRICT pivot = m.row(i).data();
+  for (std::size_t k = i + 1; k < m.rows(); ++k) {
+    E* HWY_RESTRICT row = m.row(k).data();
+    Operation done = kNone;
+    if (!(detail::Magnitude(detail::Widen(row[j])) <= detail::Magnitude(detail::Widen(pivot[j])))) {
+      for (std::size_t r = j; r < end; ++r) {
+        const E t = row[r];
+        row[r] = detail::Negate(pivot[r]);
+        pivot[r] = t;
+      }
+      done = kExchanged;
+    }
+    // A zero entry of either sign leaves the row unwritten.
+    if (row[j] != E{0}) {
+      const double s = detail::Widen(row[j]) / detail::Widen(pivot[j]);
+      // Stored, not computed: the difference could leave rounding residue.
+      row[j] = E{0};
+      for (std::size_t r = j + 1; r < end; ++r) {
+        const double product = s * detail::Widen(pivot[r]);
+        row[r] = detail::Narrow<E>(detail::Widen(row[r]) - product);
+      }
+      done = static_cast<Operation>(done | kEliminated);
+      if (record != nullptr) record->multipliers[(k - record->first_pivot - 1) * kPanelColumns] = s;
+    }
+    if (record != nullptr) record->operations[(k - record->first_pivot - 1) * kPanelColumns] = done;
+  }
+}
+
+// Exact.
+template <class DE>
+HWY_INLINE auto Widened(DE de, hn::Vec<DE> v) {
+  if constexpr (std::is_same_v<hn::TFromD<DE>, double>) {
+    (void)de;
+    return v;
+  } else {
+    return hn::PromoteTo(hn::Rebind<double, DE>(), v);
+  }
+}
+
+// Rounded to E as each store of the row-by-row elimination rounds. Highway's emulated targets
+// clamp doubles beyond the float range instead of rounding them to infinity, so those narrow
+// lane by lane.
+template <class DE>
+HWY_INLINE hn::Vec<DE> Narrowed(DE de, hn::Vec<hn::Rebind<double, DE>> v) {
+  using E = hn::TFromD<DE>;
+  if constexpr (std::is_same_v<E, double>) {
+    (void)de;
+    return v;
+  } else {
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
+    constexpr std::size_t kMaxLanes = hn::MaxLanes(DE());
+    double wide[kMaxLanes];
+    E narrow[kMaxLanes];
+    hn::StoreU(v, hn::Rebind<double, DE>(), wide);
+    for (std::size_t l = 0; l < kMaxLanes; ++l) narrow[l] = detail::Narrow<E>(wide[l]);
+    return hn::LoadU(de, narrow);
+#else
+    return hn::DemoteTo(de, v);
+#endif
+  }
+}
+
+// widen(x) - s * p, rounded to E: one update of the row-by-row elimination, p already widened.
+template <class DE, class VD>
+HWY_INLINE hn::Vec<DE> Updated(DE de, hn::Vec<DE> x, VD s, VD p) {
+  return Narrowed(de, hn::Sub(Widened(de, x), hn::Mul(s, p)));
+}
+
+// One step's operations on a row's segment of kVectors vectors of Lanes(d) elements held in
+// registers: the pivot row's segment is at `pivot`, and widened to double at `widened` (the
+// same place for double elements).
+template <std::size_t kVectors, class D, class DE>
+HWY_INLINE void ApplyStep(D d, DE de, hn::Vec<DE>* segment, hn::TFromD<DE>* HWY_RESTRICT pivot,
+                          double* HWY_RESTRICT widened, Operation done, double multiplier) {
+  const std::size_t lanes = hn::Lanes(d);
+  if (done & kExchanged) {
+    for (std::size_t v = 0; v < kVectors; ++v) {
+      const auto moving_down = hn::LoadU(de, pivot + v * lanes);
+      hn::StoreU(segment[v], de, pivot + v * lanes);
+      if constexpr (!std::is_same_v<hn::TFromD<DE>, double>) {
+        hn::StoreU(Widened(de, segment[v]), d, widened + v * lanes);
+      }
+      segment[v] = hn::Xor(moving_down, hn::SignBit(de));
+    }
+  }
+  if (done & kEliminated) {
+    const auto s = hn::Set(d, multiplier);
+    for (std::size_t v = 0; v < kVectors; ++v) {
+      segment[v] = Updated(de, segment[v], s, hn::LoadU(d, widened + v * lanes));
+    }
+  }
+}
+
+// kRows consecutive rows' segments receive their operations of the steps before `steps`, step
+// after step and, within a step, row after row. Step t's pivot row segment is at pivots[t], and
+// widened at widened[t]; none of the rows is a pivot row of these steps. When every row is
+// just eliminated, as in most steps, each vector of the pivot row is loaded once for all.
+template <std::size_t kRows, std::size_t kVectors, class D, class E>
+HWY_INLINE void ReplayRows(D d, E* const* rows, E* const* pivots, double* const* widened,
+                           const Operation* const* operations, const double* const* multipliers,
+                           std::size_t steps) {
+  using DE = hn::Rebind<E, D>;
+  const DE de;
+  const std::size_t lanes = hn::Lanes(d);
+  hn::Vec<DE> segment[kRows][kVectors];
+  for (std::size_t r = 0; r < kRows; ++r) {
+    for (std::size_t v = 0; v < kVectors; ++v) segment[r][v] = hn::LoadU(de, rows[r] + v * lanes);
+  }
+  for (std::size_t t = 0; t < steps; ++t) {
+    bool all_eliminated = kRows > 1;
+    for (std::size_t r = 0; r < kRows; ++r) all_eliminated &= operations[r][t] == kEliminated;
+    if (all_eliminated) {
+      hn::Vec<D> s[kRows];
+      for (std::size_t r = 0; r < kRows; ++r) s[r] = hn::Set(d, multipliers[r][t]);
+      for (std::size_t v = 0; v < kVectors; ++v) {
+        const auto p = hn::LoadU(d, widened[t] + v * lanes);
+        for (std::size_t r = 0; r < kRows; ++r) segment[r][v] = Updated(de, segment[r][v], s[r], p);
+      }
+      continue;
+    }
+    for (std::size_t r = 0; r < kRows; ++r) {
+      ApplyStep<kVectors>(d, de, segment[r], pivots[t], widened[t], operations[r][t],
+                          multipliers[r][t]);
+    }
+  }
+  for (std::size_t r = 0; r < kRows; ++r) {
+    for (std::size_t v = 0; v < kVectors; ++v) hn::StoreU(segment[r][v], de, rows[r] + v * lanes);
+  }
+}
+
+// A panel's steps: how many, each one's pivot row, and what each did to each candidate row.
+struct Panel {
+  std::size_t first_pivot;
+  std::size_t steps;
+  const std::size_t* pivot_rows;
+  const EliminationRecord* record;
+};
+
+// The panel replayed on the columns from `column` on that kVectors vectors of d cover, every
+// candidate row in turn. Float pivot rows are widened once per segment, when their own
+// operations are complete, rather than at every update that reads them.
+template <std::size_t kVectors, class D, class E>
+void ReplayColumns(D d, MatrixView<E> m, const Panel& panel, std::size_t column) {
+  constexpr bool kWidens = !std::is_same_v<E, double>;
+  constexpr std::size_t kCacheLine = 64;
+  // Rows are a row's length apart, too far for the hardware prefetcher to follow.
+  constexpr std::size_t kRowsAhead = 4;
+  const hn::Rebind<E, D> de;
+  const std::size_t lanes = hn::Lanes(d);
+  E* pivots[kPanelColumns];
+  double* widened[kPanelColumns];
+  double widened_pivots[kWidens ? kPanelColumns * kSegmentVectors * kLanes : 1];
+  for (std::size_t t = 0; t < panel.steps; ++t) {
+    pivots[t] = m.row(panel.pivot_rows[t]).data() + column;
+    if constexpr (kWidens) {
+      widened[t] = widened_pivots + t * kVectors * lanes;
+    } else {
+      widened[t] = pivots[t];
+    }
+  }
+  std::size_t steps_widened = 0;
+  const auto widen_pivots_of = [&](std::size_t k) {
+    for (; steps_widened < panel.steps && panel.pivot_rows[steps_widened] == k; ++steps_widened) {
+      for (std::size_t v = 0; v < kVectors; ++v) {
+        hn::StoreU(Widened(de, hn::LoadU(de, pivots[steps_widened] + v * lanes)), d,
+                   widened[steps_widened] + v * lanes);
+      }
+    }
+  };
+  if constexpr (kWidens) widen_pivots_of(panel.first_pivot);
+  const std::size_t bytes = kVectors * lanes * sizeof(E);
+  std::size_t steps_above = 0;  // the steps whose pivot row lies above row k
+  for (std::size_t k = panel.first_pivot + 1; k < m.rows();) {
+    while (steps_above < panel.steps && panel.pivot_rows[steps_above] < k) ++steps_above;
+    // The pivot rows among the candidates are replayed alone: a later step reads them.
+    const bool tile = steps_above == panel.steps && k + kTileRows <= m.rows();
+    const std::size_t count = tile ? kTileRows : 1;
+    E* rows[kTileRows];
+    const Operation* operations[kTileRows];
+    const double* multipliers[kTileRows];
+    for (std::size_t r = 0; r < count; ++r) {
+      if (k + r + kRowsAhead < m.rows()) {
+        const auto* ahead =
+            reinterpret_cast<const char*>(m.row(k + r + kRowsAhead).data() + column);
+        for (std::size_t b = 0; b < bytes; b += kCacheLine) hwy::Prefetch(ahead + b);
+      }
+      const std::size_t entry = (k + r - panel.first_pivot - 1) * kPanelColumns;
+      rows[r] = m.row(k + r).data() + column;
+      operations[r] = panel.record->operations() + entry;
+      multipliers[r] = panel.record->multipliers() + entry;
+    }
+    if (tile) {
+      ReplayRows<kTileRows, kVectors>(d, rows, pivots, widened, operations, multipliers,
+                                      steps_above);
+    } else {
+      ReplayRows<1, kVectors>(d, rows, pivots, widened, operations, multipliers, steps_above);
+      if constexpr (kWidens) widen_pivots_of(k);
+    }
+    k += count;
+  }
+}
+
+// The columns from `column` on that fewer than 2 * kPartialLanes lanes cover, in ever narrower
+// partial vectors.
+template <std::size_t kPartialLanes, class E>
+void ReplayPartial(MatrixView<E> m, const Panel& panel, std::size_t& column, std::size_t end) {
+  if (column + kPartialLanes <= end) {
+    ReplayColumns<1>(hn::CappedTag<double, kPartialLanes>(), m, panel, column);
+    column += kPartialLanes;
+  }
+  if constexpr (kPartialLanes > 1) ReplayPartial<kPartialLanes / 2>(m, panel, column, end);
+}
+
+// The columns from `column` on that fewer than 2 * kVectors vectors cover: segments halving
+// down to a vector and then to a lane, so that each pass over the rows is as wide as the
+// columns left allow.
+template <std::size_t kVectors, class E>
+void ReplayNarrowing(MatrixView<E> m, const Panel& panel, std::size_t& column, std::size_t end) {
+  if (column + kVectors * kLanes <= end) {
+    ReplayColumns<kVectors>(Doubles(), m, panel, column);
+    column += kVectors * kLanes;
+  }
+  if constexpr (kVectors > 1) {
+    ReplayNarrowing<kVectors / 2>(m, panel, column, end);
+  } else if constexpr (kLanes > 1) {
+    ReplayPartial<kLanes / 2>(m, panel, column, end);
+  }
+}
+
+constexpr std::size_t kSegmentWidth = kSegmentVectors * kLanes;
+
+// Columns first_column .. end - 1: wide segments first; then the columns left over, in
+// narrower ones.
+template <class E>
+void ReplayPanel(MatrixView<E> m, const Panel& panel, std::size_t first_column, std::size_t end) {
+  static_assert(kSegmentVectors > 1);
+  std::size_t c = first_column;
+  for (; c + kSegmentWidth <= end; c += kSegmentWidth) {
+    ReplayColumns<kSegmentVectors>(Doubles(), m, panel, c);
+  }
+  ReplayNarrowing<kSegmentVectors / 2>(m, panel, c, end);
+}
+
+// The least replay worth a thread of its own, in updates.
+constexpr std::size_t kUpdatesPerThread = std::size_t{1} << 20;
+
+// The columns from first_column on split among threads in whole segments: the columns of a
+// segment receive all their operations from one thread, in order, whatever the thread count.
+template <class E>
+void ReplayPanelOnThreads(MatrixView<E> m, const Panel& panel, std::size_t first_column) {
+  const std::size_t columns = m.cols() - first_column;
+  const std::size_t segments = (columns + kSegmentWidth - 1) / kSegmentWidth;
+  const std::size_t updates = (m.rows() - panel.first_pivot) * columns * panel.steps;
+  const std::size_t parts = PartsFor(updates, kUpdatesPerThread, segments);
+  auto part = [&](std::size_t p) {
+    const std::size_t begin = first_column + ShareBegin(segments, parts, p) * kSegmentWidth;
+    const std::size_t end =
+        std::min(m.cols(), first_column + ShareBegin(segments, parts, p + 1) * kSegmentWidth);
+    ReplayPanel(m, panel, begin, end);
+  };
+  RunParts(parts, part);
+}
+
+template <class E>
+void TriangularizeOf(MatrixView<E> m, bool total) {
+  const std::size_t rows = m.rows();
+  const std::size_t cols = m.cols();
+  EliminationRecord& record = ThisThreadsRecord();
+  // Without the record every step runs on all of its columns, the row-by-row elimination.
+  const bool replays = cols > kPanelColumns && rows - 1 <= kRecordRows && record.Ready();
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i + 1 < rows && j < cols) {
+    const std::size_t end = replays ? std::min(cols, j + kPanelColumns) : cols;
+    const std::size_t first_pivot = i;
+    std::size_t pivot_rows[kPanelColumns];
+    std::size_t steps = 0;
+    for (; j < end && i + 1 < rows; ++j, ++steps) {
+      if (replays) {
+        pivot_rows[steps] = i;
+        const StepRecord step{record.operations() + steps, record.multipliers() + steps,
+                              first_pivot};
+        EliminateColumn(m, i, j, end, &step);
+      } else {
+        EliminateColumn<E>(m, i, j, end, nullptr);
+      }
+      // With `total`, a column without a usable pivot does not consume the row.
+      if (!total || m.row(i)[j] != E{0}) ++i;
+    }
+    if (end < cols) ReplayPanelOnThreads(m, Panel{first_pivot, steps, pivot_rows, &record}, end);
+  }
+}
+
+void TriangularizeFloats(MatrixView<float> m, bool total) { TriangularizeOf(m, total); }
+void TriangularizeDoubles(MatrixView<double> m, bool total) { TriangularizeOf(m, total); }
+
+}  // namespace tarvex::kernels::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "kernels/target.h"
+
+namespace tarvex::kernels {
+
+HWY_EXPORT(TriangularizeFloats);
+HWY_EXPORT(TriangularizeDoubles);
+
+void Triangularize(MatrixView<float> m, bool total) {
+  TARVEX_DISPATCH(TriangularizeFloats)(m, total);
+}
+void Triangularize(MatrixView<double> m, bool total) {
+  TARVEX_DISPATCH(TriangularizeDoubles)(m, total);
+}
+
+}  // namespace tarvex::kernels
+#endif  // HWY_ONCE
