@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "array_cases.h"
+#include "call_cost.h"
 #include "harness.h"
 #include "matrix_operands.h"
 #include "peers.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
 #endif
   RegisterPrecision<tarvex::RN, tarvex::RMxN>("RN", "RMxN");
   RegisterPrecision<tarvex::LRN, tarvex::LRMxN>("LRN", "LRMxN");
+  RegisterCallCosts();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -257,6 +257,12 @@ void MatrixN<Rep>::Print(Writer& wr, ConstT m, std::string_view olp, std::string
 }
 
 template <class Rep>
+void MatrixN<Rep>::Print(Writer& wr, ConstT m, const PrintOptions& options) {
+  Print(wr, m, options.olp, options.osep, options.orp, options.ilp, options.isep, options.irp,
+        options.fmt, options.align);
+}
+
+template <class Rep>
 std::string MatrixN<Rep>::ToText(ConstT m) {
   const detail::DefaultEnvironment environment;
   // Print's work with the default formatter's texts formatted in place; checked here, so that a

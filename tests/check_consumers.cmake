@@ -2,6 +2,7 @@
 #   installed      install BUILD_DIR under WORK_DIR; use it through CMake and through pkg-config
 #   absolute_dirs  the same, from a fresh build whose CMAKE_INSTALL_LIBDIR/INCLUDEDIR are absolute
 #   subproject     add_subdirectory(tarvex) from a parent project, which gets the library only
+#   example        install BUILD_DIR under WORK_DIR; build and run examples/08_install_and_consume
 # Each way builds the C++ consumer and the C one; installed, the Python package is imported too
 # when PYTHON (the interpreter) and PYTHON_DIR (its install directory) are given. Run with
 # cmake -P; MODE, SOURCE_DIR, WORK_DIR, GENERATOR, CXX_COMPILER, CXX_FLAGS, C_COMPILER, C_FLAGS,
@@ -43,7 +44,14 @@ if(MODE STREQUAL "subproject")
 endif()
 
 set(prefix "${WORK_DIR}/prefix")
-if(MODE STREQUAL "installed")
+if(MODE STREQUAL "example")
+  run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
+  build_project("${SOURCE_DIR}/examples/08_install_and_consume" "${WORK_DIR}/build"
+    "-DCMAKE_PREFIX_PATH=${prefix}"
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF)
+  run("${WORK_DIR}/build/consume")
+  return()
+elseif(MODE STREQUAL "installed")
   run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
   set(package_root "${prefix}")
   set(find_tarvex "-DCMAKE_PREFIX_PATH=${prefix}")

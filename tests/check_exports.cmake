@@ -52,8 +52,8 @@ endforeach()
 # Each instance exports its procedures and its ModuleId, nothing more: a private helper that lost
 # its hidden visibility would show up here.
 foreach(instance_and_count IN ITEMS "VectorN<tarvex::RNRep>=34" "VectorN<tarvex::LRNRep>=34"
-        "MatrixN<tarvex::RMxNRep>=18" "MatrixN<tarvex::LRMxNRep>=18" "GaussElim<float>=2"
-        "GaussElim<double>=2")
+        "MatrixN<tarvex::RMxNRep>=19" "MatrixN<tarvex::LRMxNRep>=19" "GaussElim<float>=2"
+        "GaussElim<double>=2" "Solver<float>=4" "Solver<double>=4")
   string(REPLACE "=" ";" pair "${instance_and_count}")
   list(GET pair 0 instance)
   list(GET pair 1 expected)

@@ -24,13 +24,16 @@
 #include "tarvex/random.h"
 #include "tarvex/rmxn.h"
 #include "tarvex/rn.h"
+#include "tarvex/solver.h"
 #include "tarvex/writer.h"
 #include "test_support.h"
 
 namespace tarvex::testing {
 
 // The sizes of the operands: vectors of `length`, m of rows x inner, n of inner x cols, r of
-// rows x cols, and the eliminated matrix t of t_rows x t_cols.
+// rows x cols, the eliminated matrix t of t_rows x t_cols, and the solver's system of
+// min(t_rows, t_cols, 70) equations with as many right-hand sides: 70 is past the block of 64
+// right-hand sides that back substitution works on, and keeps its cubic cost small.
 struct OperandSizes {
   std::size_t length, rows, inner, cols, t_rows, t_cols;
 };
@@ -84,6 +87,7 @@ struct Operands {
         n(Awkward<E>(s.inner * s.cols, 6)),
         r(Awkward<E>(s.rows * s.cols, 7)),
         t(Awkward<E>(s.t_rows * s.t_cols, 1)),
+        system(Awkward<E>(2 * Equations() * Equations(), 3)),
         m_float(Awkward<float>(s.rows * s.inner, 6)),
         m_double(Awkward<double>(s.rows * s.inner, 2)),
         diagonal(Awkward<double>(std::min(s.rows, s.inner), 3)),
@@ -98,6 +102,10 @@ struct Operands {
   MatrixView<E> N_() { return {n, sizes.inner, sizes.cols}; }
   MatrixView<E> R_() { return {r, sizes.rows, sizes.cols}; }
   MatrixView<E> T_() { return {t, sizes.t_rows, sizes.t_cols}; }
+  std::size_t Equations() const { return std::min({sizes.t_rows, sizes.t_cols, std::size_t{70}}); }
+  MatrixView<E> S_() { return {system.data(), Equations(), 2 * Equations()}; }
+  // The system's storage as a square matrix, as Determinant wants.
+  MatrixView<E> Square() { return {system.data(), Equations(), Equations()}; }
   MatrixView<float> MFloat() { return {m_float, sizes.rows, sizes.inner}; }
   MatrixView<double> MDouble() { return {m_double, sizes.rows, sizes.inner}; }
 
@@ -106,7 +114,7 @@ struct Operands {
   std::vector<double> w;
   std::vector<float> f;
   std::vector<double> d;
-  std::vector<E> m, n, r, t;
+  std::vector<E> m, n, r, t, system;
   std::vector<float> m_float;
   std::vector<double> m_double;
   std::vector<double> diagonal;
@@ -189,6 +197,9 @@ std::vector<Operation<V, M>> EveryOperation() {
          M::Print(o.writer, o.M_(), "(", " ", ")", "(", " ", ")", &ShortText<E>, false);
        }},
       {"GaussElim.Triangularize", [](O& o) { GaussElim<E>::Triangularize(o.T_(), false); }},
+      {"Solver.Solve", [](O& o) { o.result = static_cast<double>(Solver<E>::Solve(o.S_())); }},
+      {"Solver.Determinant", [](O& o) { o.result = Solver<E>::Determinant(o.Square()); }},
+      {"Solver.Inverse", [](O& o) { o.result = static_cast<double>(Solver<E>::Inverse(o.S_())); }},
   };
 }
 
@@ -206,6 +217,7 @@ std::vector<std::uint64_t> Outcome(const Operands<V, M>& o) {
   add(o.m);
   add(o.r);
   add(o.t);
+  add(o.system);
   add(o.m_float);
   add(o.m_double);
   add(o.map_out);

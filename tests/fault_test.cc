@@ -19,6 +19,8 @@
 #include "tarvex/lrn.h"
 #include "tarvex/rmxn.h"
 #include "tarvex/rn.h"
+#include "tarvex/solver_long_real.h"
+#include "tarvex/solver_real.h"
 #include "test_support.h"
 
 namespace tarvex {
@@ -245,6 +247,14 @@ TEST(FaultReport, NamesTheOperationAndWhatDidNotFit) {
        [&] { RMxN::FromLongReal(f3x2, d2x3); }},
       {"SubscriptFault in GaussElimLongReal.Triangularize: the matrix has no rows",
        [&] { LRN::Triangularize(none, false); }},
+      {"AssertionFault in SolverReal.Solve: ab has 2 columns, fewer than its 3 rows",
+       [&] { SolverReal::Solve(f3x2); }},
+      {"AssertionFault in SolverLongReal.Determinant: a has 3 columns, not its 2 rows",
+       [&] { SolverLongReal::Determinant(d2x3); }},
+      {"AssertionFault in SolverLongReal.Inverse: ai has 3 columns, not twice its 2 rows",
+       [&] { SolverLongReal::Inverse(d2x3); }},
+      {"SubscriptFault in SolverLongReal.Inverse: the matrix has no rows",
+       [&] { SolverLongReal::Inverse(none); }},
       {"AssertionFault in RN.URandom: the random source threw: no entropy",
        [&] { RN::URandom(f3, rnd, 0.0, 1.0); }},
       {"AssertionFault in LRN.NRandom: the random source threw: no entropy",

@@ -68,6 +68,37 @@ TYPED_TEST(MatrixPrint, PrintUsesTheCallersTextsAndFormatter) {
   }
 }
 
+// Each named option lands in its own place: every text distinct, so a swap would show.
+TYPED_TEST(MatrixPrint, NamedOptionsAreThePositionalArguments) {
+  using M = TypeParam;
+  using E = typename M::ElemT;
+  const TestMatrix<E> m = {{1, 22}, {333, 4}};
+  Log defaults;
+  RecordingWriter defaults_wr(defaults);
+  M::Print(defaults_wr, m, {});
+  EXPECT_EQ(testing::Written(defaults), M::ToText(m));
+
+  auto tagged = [](E e) { return "#" + FormatElement(e); };
+  for (bool align : {false, true}) {
+    Log named;
+    RecordingWriter named_wr(named);
+    M::Print(named_wr, m,
+             {.olp = "A",
+              .osep = "B",
+              .orp = "C",
+              .ilp = "D",
+              .isep = "E",
+              .irp = "F",
+              .fmt = tagged,
+              .align = align});
+    Log positional;
+    RecordingWriter positional_wr(positional);
+    M::Print(positional_wr, m, "A", "B", "C", "D", "E", "F", tagged, align);
+    EXPECT_EQ(named, positional);
+    EXPECT_EQ(testing::Written(named), align ? "AD  #1E#22FBD#333E #4FC" : "AD#1E#22FBD#333E#4FC");
+  }
+}
+
 TYPED_TEST(MatrixPrint, AlignmentDecidesWhenElementsAreFormatted) {
   using M = TypeParam;
   using E = typename M::ElemT;

@@ -3,6 +3,9 @@
 #ifndef TARVEX_FAULT_H_
 #define TARVEX_FAULT_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -15,6 +18,7 @@ namespace detail {
 struct FaultSite;  // a failed check, as the families' reporters receive it
 }  // namespace detail
 
+// What a failed check found: the low 4 bits of a fault code.
 enum class FaultKind : std::uint32_t {
   AssertionFault = 0,  // an asserted precondition (equal lengths, conforming shapes) is false
   RangeFault = 1,      // a value lies outside the range of the type it is assigned to
@@ -24,8 +28,11 @@ enum class FaultKind : std::uint32_t {
 // Identity of one instance: its name ("RN", "LRMxN", ...), the source that instantiates it and
 // the generic source whose line numbers the fault codes carry.
 struct ModuleId {
+  // The instance: "RN", "LRN", "RMxN", "LRMxN", "GaussElimReal", ...
   std::string_view instance;
+  // The source that instantiates it: "src/rn.cc", ...
   std::string_view source;
+  // The generic source whose lines the fault codes carry: "src/vector_n-inl.h", ...
   std::string_view generic_source;
 };
 
@@ -34,9 +41,14 @@ struct ModuleId {
 constexpr std::uint32_t FaultCode(std::uint32_t line, FaultKind kind) {
   return line * 16 + static_cast<std::uint32_t>(kind);
 }
+// The kind of a fault code: its low 4 bits.
 constexpr FaultKind FaultKindOf(std::uint32_t code) { return static_cast<FaultKind>(code & 15u); }
+// The line of a fault code: the line of the failed check in the generic source.
 constexpr std::uint32_t FaultLineOf(std::uint32_t code) { return code >> 4; }
 
+// The name of a kind as written in the code: "AssertionFault", "RangeFault" or
+// "SubscriptFault"; "UnknownFault" for a value that is none of them (the low 4 bits of a code
+// not made by the library). The text is a constant that lives as long as the library.
 TARVEX_API std::string_view ToString(FaultKind kind);
 
 // Receives every fault report, once per failure, in the caller's floating-point environment. If
@@ -46,8 +58,8 @@ using FaultHook = void (*)(const ModuleId& module, std::uint32_t code);
 // What a report says beyond its module and code: the operation whose check failed ("Add") and
 // what did not fit ("lengths 3 and 4 differ").
 struct FaultContext {
-  std::string_view operation;
-  std::string_view detail;
+  std::string_view operation;  // the operation's name, without the instance: "Add"
+  std::string_view detail;     // what did not fit, in words and numbers
 };
 
 // The context of the report the calling thread is making, for a hook to read; empty outside a
@@ -69,12 +81,18 @@ TARVEX_API FaultHook SetFaultHook(FaultHook hook);
 // instance and code only.
 class TARVEX_API Fault : public std::exception {
  public:
+  // The fault `code` reported for `module`, which must outlive the exception.
   Fault(const ModuleId& module, std::uint32_t code);
+  // The line AbortingFaultHook prints, without the newline.
   const char* what() const noexcept override;
 
+  // The instance the fault was reported for.
   const ModuleId& module() const noexcept { return *module_; }
+  // The fault code: line * 16 + kind.
   std::uint32_t code() const noexcept { return code_; }
+  // The kind, from the code.
   FaultKind kind() const noexcept { return FaultKindOf(code_); }
+  // The line of the failed check in module().generic_source.
   std::uint32_t line() const noexcept { return FaultLineOf(code_); }
 
  private:
@@ -85,4 +103,5 @@ class TARVEX_API Fault : public std::exception {
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_FAULT_H_

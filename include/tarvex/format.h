@@ -3,6 +3,9 @@
 #ifndef TARVEX_FORMAT_H_
 #define TARVEX_FORMAT_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -35,14 +38,17 @@ class FormatProc {
  public:
   static_assert(std::is_same_v<E, float> || std::is_same_v<E, double>);
 
+  // Refers to a plain function, FormatElement among them.
   FormatProc(std::string (*function)(E)) noexcept  // NOLINT: implicit by design
       : entity_{.function = function}, call_(&CallFunction) {}
 
   template <ElementFormatter<E> F>
+  // Refers to `callable`, which must outlive this FormatProc.
   FormatProc(F&& callable) noexcept  // NOLINT: implicit by design
       : entity_{.object = std::addressof(callable)},
         call_(&CallObject<std::remove_reference_t<F>>) {}
 
+  // The text of `element`, from the function or callable referred to.
   std::string operator()(E element) const { return call_(entity_, element); }
 
  private:
@@ -68,6 +74,7 @@ class FormatProc {
 // 0.1f gives "0.1", 1e20f "1e+20", 100.0 "100". Infinities give "inf" and "-inf", -0.0 gives
 // "-0", and every NaN, whatever its sign and payload, gives "nan". Locale-independent.
 TARVEX_API std::string FormatElement(float element);
+// The default formatter for double elements, as for float above.
 TARVEX_API std::string FormatElement(double element);
 
 // The width of a text in characters: UTF-8 code points, so one per byte of ASCII text.
@@ -79,4 +86,5 @@ TARVEX_API std::string AlignRight(std::string_view text, std::size_t width, char
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_FORMAT_H_

@@ -4,6 +4,9 @@
 #ifndef TARVEX_GAUSS_ELIM_H_
 #define TARVEX_GAUSS_ELIM_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <cstdint>
 #include <type_traits>
 
@@ -14,9 +17,12 @@
 namespace tarvex {
 
 template <class E>
+// The family over one element type; use it through GaussElimReal and GaussElimLongReal.
 class TARVEX_API GaussElim {
  public:
+  // float or double.
   using ElemT = E;
+  // The matrix type: a view of the caller's row-major elements.
   using T = MatrixView<ElemT>;
   static_assert(std::is_same_v<ElemT, float> || std::is_same_v<ElemT, double>);
 
@@ -39,4 +45,5 @@ class TARVEX_API GaussElim {
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_GAUSS_ELIM_H_

@@ -3,6 +3,9 @@
 #ifndef TARVEX_KERNEL_TARGET_H_
 #define TARVEX_KERNEL_TARGET_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <string_view>
 #include <vector>
 
@@ -27,4 +30,5 @@ TARVEX_API bool SetKernelTarget(std::string_view name);
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_KERNEL_TARGET_H_

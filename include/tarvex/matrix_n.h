@@ -12,6 +12,9 @@
 #ifndef TARVEX_MATRIX_N_H_
 #define TARVEX_MATRIX_N_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -28,19 +31,29 @@
 namespace tarvex {
 
 template <class Rep>
+// The family over one representation; use it through its instances RMxN and LRMxN.
 class TARVEX_API MatrixN {
  public:
+  // The matrix type: a view of the caller's row-major elements of ElemT.
   using T = typename Rep::T;
+  // float or double.
   using ElemT = typename Rep::ElemT;
   static_assert(std::is_same_v<ElemT, float> || std::is_same_v<ElemT, double>);
   static_assert(std::is_same_v<T, MatrixView<ElemT>>);
 
+  // A matrix that is only read.
   using ConstT = MatrixView<const ElemT>;
+  // The matrix of float elements, and of double below: the other side of the conversions.
   using RealT = MatrixView<float>;
+  // The matrix of double elements.
   using LongRealT = MatrixView<double>;
+  // RealT, only read.
   using ConstRealT = MatrixView<const float>;
+  // LongRealT, only read.
   using ConstLongRealT = MatrixView<const double>;
+  // A vector operand of the products: a row of the matrix type.
   using VectorT = std::span<ElemT>;
+  // VectorT, only read.
   using ConstVectorT = std::span<const ElemT>;
   // Shared with the vector instance of the same precision.
   using FormatProc = ::tarvex::FormatProc<ElemT>;
@@ -102,6 +115,22 @@ class TARVEX_API MatrixN {
   static void Print(Writer& wr, ConstT m, std::string_view olp, std::string_view osep,
                     std::string_view orp, std::string_view ilp, std::string_view isep,
                     std::string_view irp, FormatProc fmt, bool align);
+  // The brackets, separators, formatter and alignment of Print, by name; the defaults are the
+  // layout of ToText. A lambda given as fmt must outlive the call, as in
+  // Print(wr, m, {.osep = "\n", .isep = ", ", .fmt = [](ElemT e) { ... }}).
+  struct PrintOptions {
+    std::string_view olp = "( ";     // before the first row
+    std::string_view osep = "\n  ";  // between rows
+    std::string_view orp = " )";     // after the last row
+    std::string_view ilp = "(";      // before each row
+    std::string_view isep = " ";     // between the elements of a row
+    std::string_view irp = ")";      // after each row
+    // The text of each element.
+    FormatProc fmt = static_cast<std::string (*)(ElemT)>(&FormatElement);
+    bool align = true;  // pad each column to its widest text
+  };
+  // Print with the texts, formatter and alignment of options; the same faults and exceptions.
+  static void Print(Writer& wr, ConstT m, const PrintOptions& options);
   // The aligned text of m with FormatElement, one row per line: "( (1 22)\n  (3  4) )".
   // SubscriptFault for a matrix without rows. Raises nothing: an exception from the in-memory
   // writer or the formatter (std::bad_alloc) is reported as AssertionFault.
@@ -120,4 +149,5 @@ class TARVEX_API MatrixN {
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_MATRIX_N_H_

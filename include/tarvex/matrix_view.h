@@ -8,6 +8,9 @@
 #ifndef TARVEX_MATRIX_VIEW_H_
 #define TARVEX_MATRIX_VIEW_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <cstddef>
 #include <ranges>
 #include <span>
@@ -17,8 +20,10 @@
 namespace tarvex {
 
 template <class E>
+// A row-major view of rows x cols elements of type E (const E for a read-only view).
 class MatrixView {
  public:
+  // The element type, const included.
   using element_type = E;
 
   constexpr MatrixView() noexcept = default;
@@ -36,12 +41,15 @@ class MatrixView {
     if (!holds) throw std::invalid_argument("tarvex::MatrixView: span size is not rows * cols");
   }
 
+  // A read-only view of the same elements.
   template <class U>
   requires std::is_same_v<const U, E>
   constexpr MatrixView(MatrixView<U> other) noexcept  // NOLINT: const conversion is implicit
       : data_(other.data()), rows_(other.rows()), cols_(other.cols()) {}
 
+  // The address of element (0, 0).
   constexpr E* data() const noexcept { return data_; }
+  // M, the number of rows.
   constexpr std::size_t rows() const noexcept { return rows_; }
   // The length of every row; meaningless for a view without rows.
   constexpr std::size_t cols() const noexcept { return cols_; }
@@ -64,4 +72,5 @@ MatrixView(R&&, std::size_t, std::size_t)
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_MATRIX_VIEW_H_

@@ -3,6 +3,9 @@
 #ifndef TARVEX_RANDOM_H_
 #define TARVEX_RANDOM_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <cstdint>
 #include <random>
 
@@ -17,9 +20,16 @@ namespace tarvex {
 class TARVEX_API RandomSource {
  public:
   virtual ~RandomSource();
+  // Uniform on [0, 1), at float precision: the draw of RN.URandom, which maps it to
+  // [min, max) as (max - min) * u + min. Used as returned: a value outside [0, 1) gives an element
+  // outside [min, max).
   virtual float UniformReal() = 0;
+  // Uniform on [0, 1), at double precision: the draw of LRN.URandom, used as UniformReal's.
   virtual double UniformLongReal() = 0;
+  // Normal with mean 0 and standard deviation 1, rounded to float: the draw of RN.NRandom,
+  // which maps it to g * dev + avg. Used as returned.
   virtual float GaussianReal() = 0;
+  // Normal with mean 0 and standard deviation 1, at double precision: the draw of LRN.NRandom.
   virtual double GaussianLongReal() = 0;
 };
 
@@ -42,8 +52,10 @@ class TARVEX_API RandomSource {
 // are not those of any other polar implementation. Not for cryptography.
 class TARVEX_API SeededRandom final : public RandomSource {
  public:
+  // The sequence of `seed`: two sources with one seed give the same draws in the same order.
   explicit SeededRandom(std::uint64_t seed);
 
+  // The four draws as listed above; each advances the one shared engine.
   float UniformReal() override;
   double UniformLongReal() override;
   float GaussianReal() override;
@@ -57,4 +69,5 @@ class TARVEX_API SeededRandom final : public RandomSource {
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_RANDOM_H_

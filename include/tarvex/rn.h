@@ -2,13 +2,18 @@
 #ifndef TARVEX_RN_H_
 #define TARVEX_RN_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include "tarvex/rn_rep.h"
 #include "tarvex/vector_n.h"
 
 namespace tarvex {
 
+// The instance; its operations are those of VectorN.
 using RN = VectorN<RNRep>;
 
+// Its identity, defined with the instance in the library.
 template <>
 const ModuleId VectorN<RNRep>::kModule;
 
@@ -16,4 +21,5 @@ extern template class VectorN<RNRep>;
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_RN_H_

@@ -3,6 +3,9 @@
 #ifndef TARVEX_THREADS_H_
 #define TARVEX_THREADS_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include "tarvex/export.h"
 
 namespace tarvex {
@@ -22,4 +25,5 @@ TARVEX_API unsigned SetThreadCount(unsigned count);
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_THREADS_H_

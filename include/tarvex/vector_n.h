@@ -10,6 +10,9 @@
 #ifndef TARVEX_VECTOR_N_H_
 #define TARVEX_VECTOR_N_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,17 +30,25 @@
 namespace tarvex {
 
 template <class Rep>
+// The family over one representation; use it through its instances RN and LRN.
 class TARVEX_API VectorN {
  public:
+  // The vector type: a view of the caller's elements of ElemT.
   using T = typename Rep::T;
+  // float or double.
   using ElemT = typename Rep::ElemT;
   static_assert(std::is_same_v<ElemT, float> || std::is_same_v<ElemT, double>);
   static_assert(std::is_same_v<T, std::span<ElemT>>);
 
+  // A vector that is only read.
   using ConstT = std::span<const ElemT>;
+  // The vector of float elements, and of double below: the other side of the conversions.
   using RealT = std::span<float>;
+  // The vector of double elements.
   using LongRealT = std::span<double>;
+  // RealT, only read.
   using ConstRealT = std::span<const float>;
+  // LongRealT, only read.
   using ConstLongRealT = std::span<const double>;
   // Shared with the matrix instance of the same precision.
   using FormatProc = ::tarvex::FormatProc<ElemT>;
@@ -146,4 +157,5 @@ class TARVEX_API VectorN {
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_VECTOR_N_H_

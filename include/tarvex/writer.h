@@ -3,6 +3,9 @@
 #ifndef TARVEX_WRITER_H_
 #define TARVEX_WRITER_H_
 
+#include "tarvex/language.h"
+#if TARVEX_CXX20
+
 #include <exception>
 #include <iosfwd>
 #include <stdexcept>
@@ -16,6 +19,7 @@ namespace tarvex {
 // The writer could not write (Wr.Failure). Print passes it to its caller unchanged.
 class TARVEX_API WriterFailure : public std::runtime_error {
  public:
+  // `what` says what failed, for what().
   explicit WriterFailure(const std::string& what);
   ~WriterFailure() override;
 };
@@ -25,6 +29,7 @@ class TARVEX_API WriterFailure : public std::runtime_error {
 class TARVEX_API ThreadAlerted : public std::exception {
  public:
   ~ThreadAlerted() override;
+  // "tarvex: thread alerted while writing".
   const char* what() const noexcept override;
 };
 
@@ -33,6 +38,7 @@ class TARVEX_API ThreadAlerted : public std::exception {
 class TARVEX_API Writer {
  public:
   virtual ~Writer();
+  // Writes all of `text`, or raises.
   virtual void PutText(std::string_view text) = 0;
 };
 
@@ -52,7 +58,9 @@ class TARVEX_API TextWriter final : public Writer {
 // becomes failed (failbit or badbit), also when the stream itself is set to throw.
 class TARVEX_API StreamWriter final : public Writer {
  public:
+  // Writes to `stream`, which must outlive the writer.
   explicit StreamWriter(std::ostream& stream);
+  // Writes `text` to the stream; WriterFailure as above.
   void PutText(std::string_view text) override;
 
  private:
@@ -61,4 +69,5 @@ class TARVEX_API StreamWriter final : public Writer {
 
 }  // namespace tarvex
 
+#endif  // TARVEX_CXX20
 #endif  // TARVEX_WRITER_H_
