@@ -156,12 +156,35 @@ std::string Load() {
 
 }  // namespace
 
-// Mul at n = 2048 and 4096 on 1, 2, 4 and 8 threads, each peer on as many: ratios to the
-// peers, and tarvex's speed-up over its own one-thread speed.
+// One case on 1, 2, 4 and 8 threads, each peer on as many: the median ratios to the BLAS peer
+// and to Eigen, tarvex's rate, and its speed-up over its own one-thread time.
+void CompareOnThreads(const std::string& name, double flops, const std::function<void()>& ours,
+                      const std::function<void()>& blas, const std::function<void()>& eigen,
+                      int rounds) {
+  double one_thread = 0;
+  for (const int threads : {1, 2, 4, 8}) {
+    tarvex::SetThreadCount(static_cast<unsigned>(threads));
+    openblas_set_num_threads(threads);
+    tarvex::bench::EigenUseThreads(threads);
+    std::vector<double> vs_blas, vs_eigen, seconds;
+    for (int round = 0; round < rounds; ++round) {
+      const double t_ours = SecondsPerCall(ours, 0.3);
+      vs_blas.push_back(SecondsPerCall(blas, 0.3) / t_ours);
+      vs_eigen.push_back(SecondsPerCall(eigen, 0.3) / t_ours);
+      seconds.push_back(t_ours);
+    }
+    const double t = Median(seconds);
+    if (threads == 1) one_thread = t;
+    std::printf("%-16s %7d %9.2f %9.2f %9.2f %9.2f\n", name.c_str(), threads, Median(vs_blas),
+                Median(vs_eigen), flops / t / 1e9, one_thread / t);
+  }
+}
+
+// Mul at n = 2048 and 4096 against dgemm, Triangularize at n = 2000 and 4000 against dgetrf.
 int CompareThreads(int rounds) {
   std::printf("CPU: %s, %u CPUs; load before: %s; %d rounds\n", CpuModel().c_str(),
               std::thread::hardware_concurrency(), Load().c_str(), rounds);
-  std::printf("%-16s %7s %9s %9s %9s %9s\n", "case", "threads", "vs dgemm", "vs Eigen", "GFLOP/s",
+  std::printf("%-16s %7s %9s %9s %9s %9s\n", "case", "threads", "vs BLAS", "vs Eigen", "GFLOP/s",
               "speed-up");
   std::mt19937 engine(2385);
   for (const std::size_t n : {2048, 4096}) {
@@ -169,71 +192,40 @@ int CompareThreads(int rounds) {
     const std::vector<double> b = Operand<double>(n * n, engine);
     std::vector<double> r(n * n);
     const int i = static_cast<int>(n);
-    double one_thread = 0;
-    for (const int threads : {1, 2, 4, 8}) {
-      tarvex::SetThreadCount(static_cast<unsigned>(threads));
-      openblas_set_num_threads(threads);
-      tarvex::bench::EigenUseThreads(threads);
-      const auto ours = [&] {
-        tarvex::LRMxN::Mul(tarvex::MatrixView<const double>(m.data(), n, n),
-                           tarvex::MatrixView<const double>(b.data(), n, n),
-                           tarvex::MatrixView<double>(r.data(), n, n));
-      };
-      const auto dgemm = [&] {
-        cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, i, i, i, 1.0, m.data(), i,
-                    b.data(), i, 0.0, r.data(), i);
-      };
-      const auto eigen = [&] { tarvex::bench::EigenMul(m.data(), b.data(), r.data(), n); };
-      std::vector<double> vs_dgemm, vs_eigen, seconds;
-      for (int round = 0; round < rounds; ++round) {
-        const double t_ours = SecondsPerCall(ours, 0.3);
-        vs_dgemm.push_back(SecondsPerCall(dgemm, 0.3) / t_ours);
-        vs_eigen.push_back(SecondsPerCall(eigen, 0.3) / t_ours);
-        seconds.push_back(t_ours);
-      }
-      const double t = Median(seconds);
-      if (threads == 1) one_thread = t;
-      std::printf("LRMxN.Mul %-6zu %7d %9.2f %9.2f %9.2f %9.2f\n", n, threads, Median(vs_dgemm),
-                  Median(vs_eigen), 2.0 * static_cast<double>(n * n * n) / t / 1e9,
-                  one_thread / t);
-    }
+    CompareOnThreads(
+        "LRMxN.Mul " + std::to_string(n), 2.0 * static_cast<double>(n * n * n),
+        [&] {
+          tarvex::LRMxN::Mul(tarvex::MatrixView<const double>(m.data(), n, n),
+                             tarvex::MatrixView<const double>(b.data(), n, n),
+                             tarvex::MatrixView<double>(r.data(), n, n));
+        },
+        [&] {
+          cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, i, i, i, 1.0, m.data(), i,
+                      b.data(), i, 0.0, r.data(), i);
+        },
+        [&] { tarvex::bench::EigenMul(m.data(), b.data(), r.data(), n); }, rounds);
   }
   for (const std::size_t n : {2000, 4000}) {
     const std::vector<double> original = Operand<double>(n * n, engine);
     std::vector<double> m(n * n);
     std::vector<lapack_int> pivots(n);
     const auto i = static_cast<lapack_int>(n);
-    double one_thread = 0;
-    for (const int threads : {1, 2, 4, 8}) {
-      tarvex::SetThreadCount(static_cast<unsigned>(threads));
-      openblas_set_num_threads(threads);
-      tarvex::bench::EigenUseThreads(threads);
-      // Each call starts from the same matrix; the copy is timed in every variant alike.
-      const auto ours = [&] {
-        m = original;
-        tarvex::LRMxN::Triangularize(tarvex::MatrixView<double>(m.data(), n, n), false);
-      };
-      const auto dgetrf = [&] {
-        m = original;
-        LAPACKE_dgetrf(LAPACK_COL_MAJOR, i, i, m.data(), i, pivots.data());
-      };
-      const auto eigen = [&] {
-        m = original;
-        tarvex::bench::EigenPartialPivLU(m.data(), n);
-      };
-      std::vector<double> vs_dgetrf, vs_eigen, seconds;
-      for (int round = 0; round < rounds; ++round) {
-        const double t_ours = SecondsPerCall(ours, 0.3);
-        vs_dgetrf.push_back(SecondsPerCall(dgetrf, 0.3) / t_ours);
-        vs_eigen.push_back(SecondsPerCall(eigen, 0.3) / t_ours);
-        seconds.push_back(t_ours);
-      }
-      const double t = Median(seconds);
-      if (threads == 1) one_thread = t;
-      std::printf("LRMxN.Tri %-6zu %7d %9.2f %9.2f %9.2f %9.2f  (vs dgetrf)\n", n, threads,
-                  Median(vs_dgetrf), Median(vs_eigen),
-                  2.0 / 3.0 * static_cast<double>(n * n * n) / t / 1e9, one_thread / t);
-    }
+    // Each call starts from the same matrix; the copy is timed in every variant alike.
+    CompareOnThreads(
+        "LRMxN.Tri " + std::to_string(n), 2.0 / 3.0 * static_cast<double>(n * n * n),
+        [&] {
+          m = original;
+          tarvex::LRMxN::Triangularize(tarvex::MatrixView<double>(m.data(), n, n), false);
+        },
+        [&] {
+          m = original;
+          LAPACKE_dgetrf(LAPACK_COL_MAJOR, i, i, m.data(), i, pivots.data());
+        },
+        [&] {
+          m = original;
+          tarvex::bench::EigenPartialPivLU(m.data(), n);
+        },
+        rounds);
   }
   std::printf("load after: %s\n", Load().c_str());
   return 0;
