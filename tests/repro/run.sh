@@ -16,12 +16,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 build_root="$here/../../build/repro"
 golden="$here/golden.txt"
 
-# name, compiler, build type, flags
+# name, compiler, build type, flags: each compiler and each standard library at -O0 and at -O3
+# -march=native (Clang with libstdc++ is the Clang test suite's build).
 configurations=(
   "gcc-O0 g++ None -O0"
   "gcc-O3-native g++ Release -march=native"
-  "clang-O0 clang++ None -O0"
-  "clang-O3-native clang++ Release -march=native"
   "clang-libc++-O0 clang++ None -O0 -stdlib=libc++"
   "clang-libc++-O3-native clang++ Release -march=native -stdlib=libc++"
 )
