@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "kernels/elementwise.h"
+#include "kernels/narrowing-inl.h"
 
 #ifndef TARVEX_SRC_KERNELS_ELEMENTWISE_ONCE_
 #define TARVEX_SRC_KERNELS_ELEMENTWISE_ONCE_
@@ -48,24 +49,6 @@ namespace hn = hwy::HWY_NAMESPACE;
 using Doubles = hn::ScalableTag<double>;
 using Vector = hn::Vec<Doubles>;
 
-// v rounded to T's lanes under the current rounding mode.
-template <class T, class D>
-HWY_INLINE hn::Vec<hn::Rebind<T, D>> Narrowed(D d, hn::Vec<D> v) {
-  const hn::Rebind<T, D> narrow;
-#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
-  // The portable targets' demotion saturates at the largest finite value; a cast overflows to
-  // an infinity, as the reference loops' casts do.
-  hn::TFromD<D> wide[hn::MaxLanes(d)];
-  T rounded[hn::MaxLanes(d)];
-  hn::StoreU(v, d, wide);
-  for (std::size_t i = 0; i < hn::Lanes(d); ++i) rounded[i] = static_cast<T>(wide[i]);
-  return hn::LoadU(narrow, rounded);
-#else
-  (void)d;
-  return hn::DemoteTo(narrow, v);
-#endif
-}
-
 // An operand taken in its own precision, not in D's: its vectors hold T's, as many as D's.
 template <class T>
 struct Unwidened {
@@ -95,10 +78,11 @@ HWY_INLINE hn::Vec<hn::Rebind<T, D>> LoadAs(D, Unwidened<T> operand) {
 // What v's lanes are as T's: v itself, or v rounded.
 template <class T, class D>
 HWY_INLINE hn::Vec<hn::Rebind<T, D>> Stored(D d, hn::Vec<D> v) {
+  (void)d;
   if constexpr (std::is_same_v<T, hn::TFromD<D>>) {
     return v;
   } else {
-    return Narrowed<T>(d, v);
+    return Narrowed(hn::Rebind<T, D>(), v);
   }
 }
 

@@ -22,6 +22,7 @@
 
 #include "ieee.h"
 #include "kernels/elimination.h"
+#include "kernels/narrowing-inl.h"
 #include "kernels/parallel.h"
 
 #ifndef TARVEX_SRC_KERNELS_ELIMINATION_ONCE_
@@ -134,29 +135,6 @@ HWY_INLINE auto Widened(DE de, hn::Vec<DE> v) {
     return v;
   } else {
     return hn::PromoteTo(hn::Rebind<double, DE>(), v);
-  }
-}
-
-// Rounded to E as each store of the row-by-row elimination rounds. Highway's emulated targets
-// clamp doubles beyond the float range instead of rounding them to infinity, so those narrow
-// lane by lane.
-template <class DE>
-HWY_INLINE hn::Vec<DE> Narrowed(DE de, hn::Vec<hn::Rebind<double, DE>> v) {
-  using E = hn::TFromD<DE>;
-  if constexpr (std::is_same_v<E, double>) {
-    (void)de;
-    return v;
-  } else {
-#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
-    constexpr std::size_t kMaxLanes = hn::MaxLanes(DE());
-    double wide[kMaxLanes];
-    E narrow[kMaxLanes];
-    hn::StoreU(v, hn::Rebind<double, DE>(), wide);
-    for (std::size_t l = 0; l < kMaxLanes; ++l) narrow[l] = detail::Narrow<E>(wide[l]);
-    return hn::LoadU(de, narrow);
-#else
-    return hn::DemoteTo(de, v);
-#endif
   }
 }
 
