@@ -1,8 +1,8 @@
 // Each library call on 3-element vectors and 3 x 3 matrices beside the same loop written inline
 // in the benchmark (compiled, like the library, with -ffp-contract=off). The operands pass
 // through benchmark::DoNotOptimize every iteration, so both must reload them; what remains
-// between the two is the cost of the call: its checks, the jump through the PLT, and loops built
-// for long vectors.
+// between the two is the cost of the call: the jump through the PLT, the read of the
+// floating-point control register, the checks and the choice of loop.
 #include "call_cost.h"
 
 #include <benchmark/benchmark.h>

@@ -15,7 +15,6 @@
 #include <limits>
 #include <type_traits>
 
-#include "disjoint.h"
 #include "fp_environment.h"
 #include "ieee.h"
 #include "kernels/elementwise.h"
@@ -23,6 +22,7 @@
 #include "loops.h"
 #include "print-inl.h"
 #include "report_fault.h"
+#include "small_sizes.h"
 #include "tarvex/gauss_elim.h"
 #include "tarvex/matrix_n.h"
 
@@ -32,7 +32,7 @@ namespace detail {
 // to[i][j] := from[i][j] row by row.
 template <class From, class To>
 void ConvertElements(MatrixView<const From> from, MatrixView<To> to) {
-  if (SameOrDisjoint(Elements(from), Elements(to))) {
+  if (ForKernels(Elements(from), Elements(to))) {
     kernels::Convert(Elements(from), Elements(to));
     return;
   }
@@ -151,14 +151,21 @@ void MatrixN<Rep>::MapRow(ConstVectorT a, ConstT m, VectorT r) {
                " rows");
   TARVEX_CHECK(Length(r.size()) == cols, AssertionFault, "r has ", r.size(), " elements, m ", cols,
                " columns");
-  if (detail::Disjoint(r, a) && detail::Disjoint(r, detail::Elements(m))) {
+  if (detail::ForKernels(1, rows, cols) && detail::Disjoint(r, a) &&
+      detail::Disjoint(r, detail::Elements(m))) {
     kernels::RowTimesMatrix(a, m, r);
     return;
   }
-  for (std::uint32_t j = 0; j < cols; ++j) {
-    // Down column j of m.
-    r[j] = detail::Narrow<ElemT>(detail::DotProductDown(a, m, j));
-  }
+  detail::WithConstantOrder(
+      [&](auto terms, auto results) {
+        // m, of the shape checked, which the compiler may know.
+        const ConstT columns(m.data(), terms, results);
+        // Down column j of m.
+        for (std::uint32_t j = 0; j < results; ++j) {
+          r[j] = detail::Narrow<ElemT>(detail::DotProductDown(a.first(terms), columns, j));
+        }
+      },
+      rows, cols);
 }
 
 template <class Rep>
@@ -170,14 +177,21 @@ void MatrixN<Rep>::MapCol(ConstT m, ConstVectorT a, VectorT r) {
                " columns");
   TARVEX_CHECK(Length(r.size()) == rows, AssertionFault, "r has ", r.size(), " elements, m ", rows,
                " rows");
-  if (detail::Disjoint(r, a) && detail::Disjoint(r, detail::Elements(m))) {
+  if (detail::ForKernels(rows, cols, 1) && detail::Disjoint(r, a) &&
+      detail::Disjoint(r, detail::Elements(m))) {
     kernels::MatrixTimesColumn(m, a, r);
     return;
   }
-  for (std::uint32_t i = 0; i < rows; ++i) {
-    // Along row i of m.
-    r[i] = detail::Narrow<ElemT>(detail::DotProduct(ConstVectorT(m.row(i)), a));
-  }
+  detail::WithConstantOrder(
+      [&](auto results, auto terms) {
+        // m, of the shape checked, which the compiler may know.
+        const ConstT rows_of_m(m.data(), results, terms);
+        // Along row i of m.
+        for (std::uint32_t i = 0; i < results; ++i) {
+          r[i] = detail::Narrow<ElemT>(detail::DotProduct(ConstVectorT(rows_of_m.row(i)), a));
+        }
+      },
+      rows, cols);
 }
 
 template <class Rep>
@@ -190,19 +204,28 @@ void MatrixN<Rep>::Mul(ConstT m, ConstT n, T r) {
                " columns");
   TARVEX_CHECK(Length(r.rows()) == rows, AssertionFault, "r has ", r.rows(), " rows, m ", rows);
   TARVEX_CHECK(Length(r.cols()) == cols, AssertionFault, "r has ", r.cols(), " columns, n ", cols);
-  if (detail::Disjoint(detail::Elements(r), detail::Elements(m)) &&
+  if (detail::ForKernels(rows, inner, cols) &&
+      detail::Disjoint(detail::Elements(r), detail::Elements(m)) &&
       detail::Disjoint(detail::Elements(r), detail::Elements(n))) {
     kernels::MatrixProduct(m, n, r);
     return;
   }
-  for (std::uint32_t i = 0; i < rows; ++i) {
-    // Along row i of m, down column j of n.
-    const ConstVectorT m_row = m.row(i);
-    const VectorT r_row = r.row(i);
-    for (std::uint32_t j = 0; j < cols; ++j) {
-      r_row[j] = detail::Narrow<ElemT>(detail::DotProductDown(m_row, n, j));
-    }
-  }
+  detail::WithConstantOrder(
+      [&](auto m_rows, auto terms, auto n_cols) {
+        // The same views, of the shapes checked, which the compiler may know.
+        const ConstT left(m.data(), m_rows, terms);
+        const ConstT right(n.data(), terms, n_cols);
+        const T out(r.data(), m_rows, n_cols);
+        for (std::uint32_t i = 0; i < m_rows; ++i) {
+          // Along row i of m, down column j of n.
+          const ConstVectorT m_row = left.row(i);
+          const VectorT r_row = out.row(i);
+          for (std::uint32_t j = 0; j < n_cols; ++j) {
+            r_row[j] = detail::Narrow<ElemT>(detail::DotProductDown(m_row, right, j));
+          }
+        }
+      },
+      rows, inner, cols);
 }
 
 template <class Rep>

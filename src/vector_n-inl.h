@@ -5,8 +5,8 @@
 // exception: it zeroes first), then runs one loop over increasing k. At step k it reads every
 // operand element at k before writing a[k], so an operand that is `a` itself gives the
 // element-wise result of the old values. The kernel layer (kernels/elementwise.h) runs the loops
-// over several elements at a time, with the same results, where the operands are `a` itself or
-// share no storage with it; operands that overlap otherwise keep the loops here.
+// over several elements at a time, with the same results, for operands that are `a` itself or
+// share no storage with it, when long enough (small_sizes.h); the rest keep the loops here.
 #ifndef TARVEX_SRC_VECTOR_N_INL_H_
 #define TARVEX_SRC_VECTOR_N_INL_H_
 
@@ -16,13 +16,13 @@
 #include <span>
 #include <string>
 
-#include "disjoint.h"
 #include "fp_environment.h"
 #include "ieee.h"
 #include "kernels/elementwise.h"
 #include "loops.h"
 #include "print-inl.h"
 #include "report_fault.h"
+#include "small_sizes.h"
 #include "tarvex/gauss_elim.h"
 #include "tarvex/vector_n.h"
 
@@ -105,10 +105,10 @@ void VectorN<Rep>::Add(T a, ConstT b) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
-  if (detail::SameOrDisjoint(a, b)) {
+  if (detail::ForKernels(a, b)) {
     kernels::Add(a, b);
   } else {
-    for (std::uint32_t k = 0; k < n; ++k) a[k] = a[k] + b[k];
+    detail::ForEachIndex(n, [&](std::uint32_t k) { a[k] = a[k] + b[k]; });
   }
 }
 
@@ -117,10 +117,10 @@ void VectorN<Rep>::Sub(T a, ConstT b) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
-  if (detail::SameOrDisjoint(a, b)) {
+  if (detail::ForKernels(a, b)) {
     kernels::Sub(a, b);
   } else {
-    for (std::uint32_t k = 0; k < n; ++k) a[k] = a[k] - b[k];
+    detail::ForEachIndex(n, [&](std::uint32_t k) { a[k] = a[k] - b[k]; });
   }
 }
 
@@ -141,10 +141,11 @@ void VectorN<Rep>::Weigh(ConstLongRealT w, T a) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(w.size()) == n, AssertionFault, "lengths ", n, " and ", w.size(), " differ");
-  if (detail::SameOrDisjoint(a, w)) {
+  if (detail::ForKernels(a, w)) {
     kernels::Weigh(w, a);
   } else {
-    for (std::uint32_t k = 0; k < n; ++k) a[k] = detail::Narrow<ElemT>(w[k] * detail::Widen(a[k]));
+    detail::ForEachIndex(
+        n, [&](std::uint32_t k) { a[k] = detail::Narrow<ElemT>(w[k] * detail::Widen(a[k])); });
   }
 }
 
@@ -153,15 +154,15 @@ void VectorN<Rep>::Mix(double s, T a, double t, ConstT b) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
-  if (detail::SameOrDisjoint(a, b)) {
+  if (detail::ForKernels(a, b)) {
     kernels::Mix(s, a, t, b);
     return;
   }
-  for (std::uint32_t k = 0; k < n; ++k) {
+  detail::ForEachIndex(n, [&](std::uint32_t k) {
     const double p = s * detail::Widen(a[k]);
     const double q = t * detail::Widen(b[k]);
     a[k] = detail::Narrow<ElemT>(p + q);
-  }
+  });
 }
 
 template <class Rep>
@@ -170,15 +171,15 @@ bool VectorN<Rep>::Modify(T a, double s, ConstT b) {
   bool changed = false;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
-  if (detail::SameOrDisjoint(a, b)) return kernels::Modify(a, s, b);
-  for (std::uint32_t k = 0; k < n; ++k) {
+  if (detail::ForKernels(a, b)) return kernels::Modify(a, s, b);
+  detail::ForEachIndex(n, [&](std::uint32_t k) {
     const ElemT old = a[k];
     const double p = s * detail::Widen(b[k]);
     const ElemT v = detail::Narrow<ElemT>(p + detail::Widen(old));
     // Unordered counts as unequal; +0.0 and -0.0 do not differ.
     if (!changed) changed = old != v;
     a[k] = v;
-  }
+  });
   return changed;
 }
 
@@ -192,7 +193,7 @@ template <class Rep>
 double VectorN<Rep>::NormSqr(ConstT a) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
-  return kernels::SumOfProducts(a.first(n), a);
+  return detail::Dot(a.first(n), a);
 }
 
 template <class Rep>
@@ -249,7 +250,7 @@ double VectorN<Rep>::Dot(ConstT a, ConstT b) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
-  return kernels::SumOfProducts(a.first(n), b);
+  return detail::Dot(a.first(n), b);
 }
 
 template <class Rep>
@@ -310,7 +311,7 @@ void VectorN<Rep>::Convert(std::span<const From> from, std::span<To> to,
   const std::uint32_t n = Length(from.size(), operation);
   TARVEX_CHECK_FOR(operation, Length(to.size(), operation) == n, AssertionFault, "lengths ", n,
                    " and ", to.size(), " differ");
-  if (detail::SameOrDisjoint(from, to)) {
+  if (detail::ForKernels(from, to)) {
     kernels::Convert(from, to);
   } else {
     detail::CopyConverted(from, to);

@@ -203,15 +203,17 @@ TYPED_TEST(MatrixProducts, MapRowIntoARowOfTheMatrixIsTheTrueProduct) {
 
 // Shapes on both sides of every block and tile size the products may work in: register tiles
 // of 6 or 8 rows by 4, 8 or 24 columns, groups of 8 or 16 rows in MapCol, blocks of 96 rows,
-// 256 inner terms and 480 columns, and the size below which products are not packed.
+// 256 inner terms and 480 columns, the size below which products are not packed, the square
+// orders 2 to 4 (loops compiled for their order) and either side of 128 terms (the kernels).
 struct Shape {
   std::size_t rows, inner, cols;
 };
 constexpr Shape kShapes[] = {
-    {1, 1, 1},    {1, 7, 16},    {3, 5, 17},    {4, 16, 15},   {5, 33, 32},  {8, 2, 47},
-    {9, 20, 3},   {13, 1, 64},   {2, 3, 530},   {15, 9, 7},    {16, 8, 8},   {17, 31, 23},
-    {33, 5, 25},  {47, 48, 49},  {48, 48, 48},  {49, 50, 47},  {6, 300, 24}, {97, 257, 481},
-    {96, 256, 480}, {95, 513, 9}, {200, 60, 961}};
+    {1, 1, 1},    {2, 2, 2},     {3, 3, 3},    {4, 4, 4},    {5, 5, 5},      {4, 4, 8},
+    {1, 7, 16},   {3, 5, 17},    {4, 16, 15},  {5, 33, 32},  {8, 2, 47},     {9, 20, 3},
+    {13, 1, 64},  {2, 3, 530},   {15, 9, 7},   {16, 8, 8},   {17, 31, 23},   {33, 5, 25},
+    {47, 48, 49}, {48, 48, 48},  {49, 50, 47}, {6, 300, 24}, {97, 257, 481}, {96, 256, 480},
+    {95, 513, 9}, {200, 60, 961}};
 
 // A -0.0 row, an infinity and a NaN: each reaches only its own sums, on every path.
 template <class E>
@@ -255,49 +257,53 @@ TYPED_TEST(MatrixProducts, EverySumIsFormedInTheScalarOrder) {
   }
 }
 
-// Large enough for any blocked order to differ from the element-by-element one when the output
-// is an input.
+// 37 is large enough for any blocked order to differ from the element-by-element one when the
+// output is an input; 3 runs the loops compiled for their order.
 TYPED_TEST(MatrixProducts, AliasedOutputsAreReadAsWrittenAtAnySize) {
   using M = TypeParam;
   using E = typename M::ElemT;
-  constexpr std::size_t kN = 37;
-  std::mt19937 engine(777);
-  const std::vector<E> m = Scattered<E>(kN * kN, engine);
-  const std::vector<E> n = Scattered<E>(kN * kN, engine);
-  const std::vector<E> a = Scattered<E>(kN, engine);
+  for (const std::size_t order : {std::size_t{3}, std::size_t{37}}) {
+    SCOPED_TRACE(::testing::Message() << "order " << order);
+    std::mt19937 engine(777);
+    const std::vector<E> m = Scattered<E>(order * order, engine);
+    const std::vector<E> n = Scattered<E>(order * order, engine);
+    const std::vector<E> a = Scattered<E>(order, engine);
 
-  std::vector<E> got = m;
-  std::vector<E> expected = m;
-  M::Mul(MatrixView<const E>(got, kN, kN), MatrixView<const E>(n, kN, kN),
-         MatrixView<E>(got, kN, kN));
-  ScalarMul(expected.data(), n.data(), expected.data(), kN, kN, kN);
-  EXPECT_EQ(Bits(got), Bits(expected)) << "Mul into m";
+    std::vector<E> got = m;
+    std::vector<E> expected = m;
+    M::Mul(MatrixView<const E>(got, order, order), MatrixView<const E>(n, order, order),
+           MatrixView<E>(got, order, order));
+    ScalarMul(expected.data(), n.data(), expected.data(), order, order, order);
+    EXPECT_EQ(Bits(got), Bits(expected)) << "Mul into m";
 
-  got = n;
-  expected = n;
-  M::Mul(MatrixView<const E>(m, kN, kN), MatrixView<const E>(got, kN, kN),
-         MatrixView<E>(got, kN, kN));
-  ScalarMul(m.data(), expected.data(), expected.data(), kN, kN, kN);
-  EXPECT_EQ(Bits(got), Bits(expected)) << "Mul into n";
+    got = n;
+    expected = n;
+    M::Mul(MatrixView<const E>(m, order, order), MatrixView<const E>(got, order, order),
+           MatrixView<E>(got, order, order));
+    ScalarMul(m.data(), expected.data(), expected.data(), order, order, order);
+    EXPECT_EQ(Bits(got), Bits(expected)) << "Mul into n";
 
-  got = a;
-  expected = a;
-  M::MapRow(got, MatrixView<const E>(m, kN, kN), got);
-  ScalarMul(expected.data(), m.data(), expected.data(), 1, kN, kN);
-  EXPECT_EQ(Bits(got), Bits(expected)) << "MapRow into a";
+    got = a;
+    expected = a;
+    M::MapRow(got, MatrixView<const E>(m, order, order), got);
+    ScalarMul(expected.data(), m.data(), expected.data(), 1, order, order);
+    EXPECT_EQ(Bits(got), Bits(expected)) << "MapRow into a";
 
-  got = a;
-  expected = a;
-  M::MapCol(MatrixView<const E>(m, kN, kN), got, got);
-  ScalarMapCol(m.data(), expected.data(), expected.data(), kN, kN);
-  EXPECT_EQ(Bits(got), Bits(expected)) << "MapCol into a";
+    got = a;
+    expected = a;
+    M::MapCol(MatrixView<const E>(m, order, order), got, got);
+    ScalarMapCol(m.data(), expected.data(), expected.data(), order, order);
+    EXPECT_EQ(Bits(got), Bits(expected)) << "MapCol into a";
 
-  // Row 5 of the matrix as the output of MapCol: later rows read the sums already stored.
-  got = m;
-  expected = m;
-  M::MapCol(MatrixView<const E>(got, kN, kN), a, std::span<E>(got).subspan(5 * kN, kN));
-  ScalarMapCol(expected.data(), a.data(), expected.data() + 5 * kN, kN, kN);
-  EXPECT_EQ(Bits(got), Bits(expected)) << "MapCol into a row of m";
+    // A middle row of the matrix as the output of MapCol: later rows read the sums already stored.
+    const std::size_t row = std::min<std::size_t>(5, order / 2);
+    got = m;
+    expected = m;
+    M::MapCol(MatrixView<const E>(got, order, order), a,
+              std::span<E>(got).subspan(row * order, order));
+    ScalarMapCol(expected.data(), a.data(), expected.data() + row * order, order, order);
+    EXPECT_EQ(Bits(got), Bits(expected)) << "MapCol into a row of m";
+  }
 }
 
 // A NaN or an infinity reaches exactly the sums it takes part in, on the blocked path as on the
