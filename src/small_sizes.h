@@ -43,7 +43,7 @@ inline bool ForKernels(std::size_t rows, std::size_t inner, std::size_t cols) {
 template <class Body, class... Sizes>
 auto WithConstantOrder(Body body, std::uint32_t first, Sizes... rest) {
   const auto with = [&](auto order) { return body(order, (static_cast<void>(rest), order)...); };
-  if (((rest == first) && ...)) {
+  if ((true && ... && (rest == first))) {
     switch (first) {
       case 2:
         return with(std::integral_constant<std::uint32_t, 2>());
