@@ -29,9 +29,12 @@
 #define TARVEX_SRC_KERNELS_ELIMINATION_ONCE_
 namespace tarvex::kernels {
 
-// The columns of a panel, the same on every target so that one record serves them all.
-inline constexpr std::size_t kPanelColumns = 32;
-// The candidate rows a record holds below a panel's first pivot row: 16 Ki rows in 4.5 MiB, of
+// The columns of a panel, the same on every target so that one record serves them all. A
+// panel's steps are replayed together on the columns to its right, each row segment loaded
+// once for all of them; the panel itself is eliminated in sub-panels of kSubPanelColumns.
+inline constexpr std::size_t kPanelColumns = 64;
+inline constexpr std::size_t kSubPanelColumns = 32;
+// The candidate rows a record holds below a panel's first pivot row: 16 Ki rows in 9 MiB, of
 // which only the pages that a matrix's rows reach are ever touched.
 inline constexpr std::size_t kRecordRows = std::size_t{1} << 14;
 
@@ -84,13 +87,14 @@ using Doubles = hn::ScalableTag<double>;
 constexpr std::size_t kLanes = hn::MaxLanes(Doubles());
 // Rows replayed together, kSegmentVectors vectors of each in registers: enough to cover the
 // latency of the updates, few enough to leave registers for the pivot row's vector and the
-// multipliers.
-constexpr std::size_t kTileRows = 2;
+// multipliers. With 32 registers, four rows share each load of a pivot row's vector, and a
+// panel's pivot segments (16 KiB of doubles) stay in the first-level cache.
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
-constexpr std::size_t kSegmentVectors = 8;
+constexpr std::size_t kTileRows = 4;
 #else
-constexpr std::size_t kSegmentVectors = 4;
+constexpr std::size_t kTileRows = 2;
 #endif
+constexpr std::size_t kSegmentVectors = 4;
 
 // One step at pivot position (i, j), on columns j .. end - 1: each candidate row is exchanged
 // with the pivot row when its entry's magnitude is not <= the pivot's (a NaN exchanges), the
@@ -211,7 +215,9 @@ struct Panel {
   std::size_t first_pivot;
   std::size_t steps;
   const std::size_t* pivot_rows;
-  const EliminationRecord* record;
+  // The entries of row first_pivot + 1 for the first of the steps, rows kPanelColumns apart.
+  const Operation* operations;
+  const double* multipliers;
 };
 
 // The panel replayed on the columns from `column` on that kVectors vectors of d cover, every
@@ -264,8 +270,8 @@ void ReplayColumns(D d, MatrixView<E> m, const Panel& panel, std::size_t column)
       }
       const std::size_t entry = (k + r - panel.first_pivot - 1) * kPanelColumns;
       rows[r] = m.row(k + r).data() + column;
-      operations[r] = panel.record->operations() + entry;
-      multipliers[r] = panel.record->multipliers() + entry;
+      operations[r] = panel.operations + entry;
+      multipliers[r] = panel.multipliers + entry;
     }
     if (tile) {
       ReplayRows<kTileRows, kVectors>(d, rows, pivots, widened, operations, multipliers,
@@ -339,33 +345,68 @@ void ReplayPanelOnThreads(MatrixView<E> m, const Panel& panel, std::size_t first
   RunParts(parts, part);
 }
 
+// One step at pivot position (i, j) on columns j .. end - 1, and the pivot row it leaves next.
+// With `total`, a column without a usable pivot does not consume the row.
+template <class E>
+void EliminateStep(MatrixView<E> m, bool total, std::size_t& i, std::size_t j, std::size_t end,
+                   const StepRecord* record) {
+  EliminateColumn(m, i, j, end, record);
+  if (!total || m.row(i)[j] != E{0}) ++i;
+}
+
+// The steps of a panel, columns j .. end - 1 from pivot row i on, kSubPanelColumns columns at
+// a time: each sub-panel's operations are replayed on the panel's columns to its right before
+// those are eliminated. Enters each step's pivot row and operations in the record given, whose
+// row 0 is the candidate below the panel's first pivot row, and returns how many steps ran.
+template <class E>
+std::size_t EliminatePanel(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j,
+                           std::size_t end, std::size_t* pivot_rows, Operation* operations,
+                           double* multipliers) {
+  const std::size_t first_pivot = i;
+  std::size_t steps = 0;
+  while (j < end && i + 1 < m.rows()) {
+    const std::size_t sub_end = std::min(end, j + kSubPanelColumns);
+    const std::size_t sub_first_pivot = i;
+    const std::size_t first_step = steps;
+    for (; j < sub_end && i + 1 < m.rows(); ++j, ++steps) {
+      pivot_rows[steps] = i;
+      const StepRecord step{operations + steps, multipliers + steps, first_pivot};
+      EliminateStep(m, total, i, j, sub_end, &step);
+    }
+    if (sub_end < end) {
+      const std::size_t entry = (sub_first_pivot - first_pivot) * kPanelColumns + first_step;
+      ReplayPanel(m,
+                  Panel{sub_first_pivot, steps - first_step, pivot_rows + first_step,
+                        operations + entry, multipliers + entry},
+                  sub_end, end);
+    }
+  }
+  return steps;
+}
+
 template <class E>
 void TriangularizeOf(MatrixView<E> m, bool total) {
   const std::size_t rows = m.rows();
   const std::size_t cols = m.cols();
   EliminationRecord& record = ThisThreadsRecord();
-  // Without the record every step runs on all of its columns, the row-by-row elimination.
-  const bool replays = cols > kPanelColumns && rows - 1 <= kRecordRows && record.Ready();
   std::size_t i = 0;
   std::size_t j = 0;
+  // Without the record every step runs on all of its columns, the row-by-row elimination.
+  if (cols <= kSubPanelColumns || rows - 1 > kRecordRows || !record.Ready()) {
+    for (; i + 1 < rows && j < cols; ++j) EliminateStep<E>(m, total, i, j, cols, nullptr);
+    return;
+  }
   while (i + 1 < rows && j < cols) {
-    const std::size_t end = replays ? std::min(cols, j + kPanelColumns) : cols;
     const std::size_t first_pivot = i;
+    const std::size_t end = std::min(cols, j + kPanelColumns);
     std::size_t pivot_rows[kPanelColumns];
-    std::size_t steps = 0;
-    for (; j < end && i + 1 < rows; ++j, ++steps) {
-      if (replays) {
-        pivot_rows[steps] = i;
-        const StepRecord step{record.operations() + steps, record.multipliers() + steps,
-                              first_pivot};
-        EliminateColumn(m, i, j, end, &step);
-      } else {
-        EliminateColumn<E>(m, i, j, end, nullptr);
-      }
-      // With `total`, a column without a usable pivot does not consume the row.
-      if (!total || m.row(i)[j] != E{0}) ++i;
+    const std::size_t steps =
+        EliminatePanel(m, total, i, j, end, pivot_rows, record.operations(), record.multipliers());
+    if (end < cols) {
+      ReplayPanelOnThreads(
+          m, Panel{first_pivot, steps, pivot_rows, record.operations(), record.multipliers()},
+          end);
     }
-    if (end < cols) ReplayPanelOnThreads(m, Panel{first_pivot, steps, pivot_rows, &record}, end);
   }
 }
 
