@@ -15,6 +15,7 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -34,17 +35,19 @@ namespace tarvex::kernels {
 // once for all of them; the panel itself is eliminated in sub-panels of kSubPanelColumns.
 inline constexpr std::size_t kPanelColumns = 64;
 inline constexpr std::size_t kSubPanelColumns = 32;
-// The candidate rows a record holds below a panel's first pivot row: 16 Ki rows in 9 MiB, of
-// which only the pages that a matrix's rows reach are ever touched.
+// The candidate rows a record holds below a panel's first pivot row: 16 Ki rows, 9 MiB for
+// each of two panels, of which only the pages that a matrix's rows reach are ever touched.
 inline constexpr std::size_t kRecordRows = std::size_t{1} << 14;
 
 // What one step did to one candidate row.
 enum Operation : std::uint8_t { kNone = 0, kExchanged = 1, kEliminated = 2 };
 
-// Per thread, allocated at the first elimination that replays: for the candidate row k rows
-// below the panel's first pivot row and step t, entry (k - 1) * kPanelColumns + t holds the
-// operations and, when eliminated, the multiplier.
+// Per thread, allocated at the first elimination that replays: two panels' records, one
+// replayed while the next panel enters its own. For the candidate row k rows below a panel's
+// first pivot row and step t, entry (k - 1) * kPanelColumns + t holds the operations and, when
+// eliminated, the multiplier.
 struct EliminationRecord {
+  static constexpr std::size_t kPanels = 2;
   static constexpr std::size_t kEntries = kRecordRows * kPanelColumns;
 
   void* storage = nullptr;
@@ -56,12 +59,17 @@ struct EliminationRecord {
 
   bool Ready() {
     if (storage == nullptr) {
-      storage = ::operator new[](kEntries*(sizeof(double) + sizeof(Operation)), std::nothrow);
+      storage = ::operator new[](kPanels * kEntries * (sizeof(double) + sizeof(Operation)),
+                                 std::nothrow);
     }
     return storage != nullptr;
   }
-  double* multipliers() const { return static_cast<double*>(storage); }
-  Operation* operations() const { return reinterpret_cast<Operation*>(multipliers() + kEntries); }
+  double* multipliers(std::size_t panel) const {
+    return static_cast<double*>(storage) + panel * kEntries;
+  }
+  Operation* operations(std::size_t panel) const {
+    return reinterpret_cast<Operation*>(multipliers(kPanels)) + panel * kEntries;
+  }
 };
 
 inline EliminationRecord& ThisThreadsRecord() {
@@ -325,26 +333,6 @@ void ReplayPanel(MatrixView<E> m, const Panel& panel, std::size_t first_column, 
   ReplayNarrowing<kSegmentVectors / 2>(m, panel, c, end);
 }
 
-// The least replay worth a thread of its own, in updates.
-constexpr std::size_t kUpdatesPerThread = std::size_t{1} << 20;
-
-// The columns from first_column on split among threads in whole segments: the columns of a
-// segment receive all their operations from one thread, in order, whatever the thread count.
-template <class E>
-void ReplayPanelOnThreads(MatrixView<E> m, const Panel& panel, std::size_t first_column) {
-  const std::size_t columns = m.cols() - first_column;
-  const std::size_t segments = (columns + kSegmentWidth - 1) / kSegmentWidth;
-  const std::size_t updates = (m.rows() - panel.first_pivot) * columns * panel.steps;
-  const std::size_t parts = PartsFor(updates, kUpdatesPerThread, segments);
-  auto part = [&](std::size_t p) {
-    const std::size_t begin = first_column + ShareBegin(segments, parts, p) * kSegmentWidth;
-    const std::size_t end =
-        std::min(m.cols(), first_column + ShareBegin(segments, parts, p + 1) * kSegmentWidth);
-    ReplayPanel(m, panel, begin, end);
-  };
-  RunParts(parts, part);
-}
-
 // One step at pivot position (i, j) on columns j .. end - 1, and the pivot row it leaves next.
 // With `total`, a column without a usable pivot does not consume the row.
 template <class E>
@@ -357,11 +345,11 @@ void EliminateStep(MatrixView<E> m, bool total, std::size_t& i, std::size_t j, s
 // The steps of a panel, columns j .. end - 1 from pivot row i on, kSubPanelColumns columns at
 // a time: each sub-panel's operations are replayed on the panel's columns to its right before
 // those are eliminated. Enters each step's pivot row and operations in the record given, whose
-// row 0 is the candidate below the panel's first pivot row, and returns how many steps ran.
+// row 0 is the candidate below the panel's first pivot row.
 template <class E>
-std::size_t EliminatePanel(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j,
-                           std::size_t end, std::size_t* pivot_rows, Operation* operations,
-                           double* multipliers) {
+Panel EliminatePanel(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j,
+                     std::size_t end, std::size_t* pivot_rows, Operation* operations,
+                     double* multipliers) {
   const std::size_t first_pivot = i;
   std::size_t steps = 0;
   while (j < end && i + 1 < m.rows()) {
@@ -381,9 +369,19 @@ std::size_t EliminatePanel(MatrixView<E> m, bool total, std::size_t& i, std::siz
                   sub_end, end);
     }
   }
-  return steps;
+  return Panel{first_pivot, steps, pivot_rows, operations, multipliers};
 }
 
+// The least replay worth a thread of its own, in updates.
+constexpr std::size_t kUpdatesPerThread = std::size_t{1} << 20;
+// Blocks of the trailing columns per thread, taken in turn by whichever thread is free, so
+// that the one that eliminates the next panel takes fewer.
+constexpr std::size_t kBlocksPerThread = 4;
+
+// Panel after panel, each one's replay on the trailing columns shared among threads while one
+// of them, having replayed it on the next panel's columns first, eliminates the next panel.
+// The columns of a block receive all their operations from one thread, in step order, and the
+// next panel and the trailing blocks are disjoint, so the bits do not depend on the threads.
 template <class E>
 void TriangularizeOf(MatrixView<E> m, bool total) {
   const std::size_t rows = m.rows();
@@ -396,17 +394,38 @@ void TriangularizeOf(MatrixView<E> m, bool total) {
     for (; i + 1 < rows && j < cols; ++j) EliminateStep<E>(m, total, i, j, cols, nullptr);
     return;
   }
-  while (i + 1 < rows && j < cols) {
-    const std::size_t first_pivot = i;
-    const std::size_t end = std::min(cols, j + kPanelColumns);
-    std::size_t pivot_rows[kPanelColumns];
-    const std::size_t steps =
-        EliminatePanel(m, total, i, j, end, pivot_rows, record.operations(), record.multipliers());
-    if (end < cols) {
-      ReplayPanelOnThreads(
-          m, Panel{first_pivot, steps, pivot_rows, record.operations(), record.multipliers()},
-          end);
-    }
+  std::size_t pivot_rows[EliminationRecord::kPanels][kPanelColumns];
+  const auto eliminate = [&](std::size_t r, std::size_t end) {
+    return EliminatePanel(m, total, i, j, end, pivot_rows[r], record.operations(r),
+                          record.multipliers(r));
+  };
+  std::size_t end = std::min(cols, kPanelColumns);
+  Panel panel = eliminate(0, end);
+  for (std::size_t r = 1; end < cols; r ^= 1) {
+    // Without a next pivot row, the trailing columns start right here.
+    const std::size_t next_end = i + 1 < rows ? std::min(cols, end + kPanelColumns) : end;
+    const std::size_t columns = cols - next_end;
+    const std::size_t segments = (columns + kSegmentWidth - 1) / kSegmentWidth;
+    const std::size_t updates = (rows - panel.first_pivot) * columns * panel.steps;
+    const std::size_t parts = PartsFor(updates, kUpdatesPerThread, std::max<std::size_t>(1, segments));
+    const std::size_t blocks = std::min(segments, parts * kBlocksPerThread);
+    std::atomic<std::size_t> next_block{0};
+    Panel next = panel;
+    auto part = [&](std::size_t p) {
+      if (p == 0 && next_end > end) {
+        ReplayPanel(m, panel, end, next_end);
+        next = eliminate(r, next_end);
+      }
+      for (std::size_t b = next_block.fetch_add(1); b < blocks; b = next_block.fetch_add(1)) {
+        const std::size_t begin = next_end + ShareBegin(segments, blocks, b) * kSegmentWidth;
+        ReplayPanel(m, panel, begin,
+                    std::min(cols, next_end + ShareBegin(segments, blocks, b + 1) * kSegmentWidth));
+      }
+    };
+    RunParts(parts, part);
+    if (next_end == end) return;
+    end = next_end;
+    panel = next;
   }
 }
 
