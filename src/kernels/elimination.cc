@@ -1,7 +1,8 @@
 // The elimination, compiled once per target. A panel of kPanelColumns columns is eliminated on
-// its own columns, row by row, while what each step does to each candidate row is recorded;
-// the record is then replayed on the columns to the panel's right, a segment of each row held
-// in registers while it receives all of its operations in step order.
+// its own columns while what each step does to each candidate row is recorded; the record is
+// then replayed on the columns to the panel's right, a segment of each row held in registers
+// while it receives all of its operations in step order. Within the panel, the same is done
+// with sub-panels of kSubPanelColumns columns.
 //
 // Replaying row after row gives every element the operations, operands and order of the
 // column-by-column elimination: operations on two candidate rows meet only in a pivot row, a
@@ -49,6 +50,7 @@ enum Operation : std::uint8_t { kNone = 0, kExchanged = 1, kEliminated = 2 };
 struct EliminationRecord {
   static constexpr std::size_t kPanels = 2;
   static constexpr std::size_t kEntries = kRecordRows * kPanelColumns;
+  static constexpr std::size_t kBytes = kPanels * kEntries * (sizeof(double) + sizeof(Operation));
 
   void* storage = nullptr;
 
@@ -59,8 +61,7 @@ struct EliminationRecord {
 
   bool Ready() {
     if (storage == nullptr) {
-      storage = ::operator new[](kPanels * kEntries * (sizeof(double) + sizeof(Operation)),
-                                 std::nothrow);
+      storage = ::operator new[](kBytes, std::nothrow);
     }
     return storage != nullptr;
   }
@@ -347,9 +348,8 @@ void EliminateStep(MatrixView<E> m, bool total, std::size_t& i, std::size_t j, s
 // those are eliminated. Enters each step's pivot row and operations in the record given, whose
 // row 0 is the candidate below the panel's first pivot row.
 template <class E>
-Panel EliminatePanel(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j,
-                     std::size_t end, std::size_t* pivot_rows, Operation* operations,
-                     double* multipliers) {
+Panel EliminatePanel(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j, std::size_t end,
+                     std::size_t* pivot_rows, Operation* operations, double* multipliers) {
   const std::size_t first_pivot = i;
   std::size_t steps = 0;
   while (j < end && i + 1 < m.rows()) {
@@ -407,7 +407,8 @@ void TriangularizeOf(MatrixView<E> m, bool total) {
     const std::size_t columns = cols - next_end;
     const std::size_t segments = (columns + kSegmentWidth - 1) / kSegmentWidth;
     const std::size_t updates = (rows - panel.first_pivot) * columns * panel.steps;
-    const std::size_t parts = PartsFor(updates, kUpdatesPerThread, std::max<std::size_t>(1, segments));
+    const std::size_t parts =
+        PartsFor(updates, kUpdatesPerThread, std::max<std::size_t>(1, segments));
     const std::size_t blocks = std::min(segments, parts * kBlocksPerThread);
     std::atomic<std::size_t> next_block{0};
     Panel next = panel;
