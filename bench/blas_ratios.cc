@@ -180,6 +180,35 @@ void CompareOnThreads(const std::string& name, double flops, const std::function
   }
 }
 
+// Triangularize of M at order n against dgetrf and PartialPivLU on a double copy. Each call
+// starts from the same matrix; the copy is timed in every variant alike.
+template <class M>
+void CompareTriangularizeOnThreads(const std::string& name, std::size_t n, std::mt19937& engine,
+                                   int rounds) {
+  using E = typename M::ElemT;
+  const std::vector<E> original = Operand<E>(n * n, engine);
+  const std::vector<double> wide(original.begin(), original.end());
+  std::vector<E> m(n * n);
+  std::vector<double> w(n * n);
+  std::vector<lapack_int> pivots(n);
+  const auto i = static_cast<lapack_int>(n);
+  CompareOnThreads(
+      name + std::to_string(n), 2.0 / 3.0 * static_cast<double>(n * n * n),
+      [&] {
+        m = original;
+        M::Triangularize(tarvex::MatrixView<E>(m.data(), n, n), false);
+      },
+      [&] {
+        w = wide;
+        LAPACKE_dgetrf(LAPACK_COL_MAJOR, i, i, w.data(), i, pivots.data());
+      },
+      [&] {
+        w = wide;
+        tarvex::bench::EigenPartialPivLU(w.data(), n);
+      },
+      rounds);
+}
+
 // Mul at n = 2048 and 4096 against dgemm, Triangularize at n = 2000 and 4000 against dgetrf.
 int CompareThreads(int rounds) {
   std::printf("CPU: %s, %u CPUs; load before: %s; %d rounds\n", CpuModel().c_str(),
@@ -206,26 +235,8 @@ int CompareThreads(int rounds) {
         [&] { tarvex::bench::EigenMul(m.data(), b.data(), r.data(), n); }, rounds);
   }
   for (const std::size_t n : {2000, 4000}) {
-    const std::vector<double> original = Operand<double>(n * n, engine);
-    std::vector<double> m(n * n);
-    std::vector<lapack_int> pivots(n);
-    const auto i = static_cast<lapack_int>(n);
-    // Each call starts from the same matrix; the copy is timed in every variant alike.
-    CompareOnThreads(
-        "LRMxN.Tri " + std::to_string(n), 2.0 / 3.0 * static_cast<double>(n * n * n),
-        [&] {
-          m = original;
-          tarvex::LRMxN::Triangularize(tarvex::MatrixView<double>(m.data(), n, n), false);
-        },
-        [&] {
-          m = original;
-          LAPACKE_dgetrf(LAPACK_COL_MAJOR, i, i, m.data(), i, pivots.data());
-        },
-        [&] {
-          m = original;
-          tarvex::bench::EigenPartialPivLU(m.data(), n);
-        },
-        rounds);
+    CompareTriangularizeOnThreads<tarvex::LRMxN>("LRMxN.Tri ", n, engine, rounds);
+    CompareTriangularizeOnThreads<tarvex::RMxN>("RMxN.Tri ", n, engine, rounds);
   }
   std::printf("load after: %s\n", Load().c_str());
   return 0;

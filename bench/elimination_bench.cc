@@ -17,6 +17,7 @@
 #include "ratio_reporter.h"
 #include "tarvex/lrmxn.h"
 #include "tarvex/rmxn.h"
+#include "tarvex/threads.h"
 
 namespace tarvex::bench {
 namespace {
@@ -105,7 +106,9 @@ int main(int argc, char** argv) {
   using namespace tarvex::bench;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // One core each: the threaded comparison is blas_ratios threads.
   UseOneBlasThread();
+  tarvex::SetThreadCount(1);
   RegisterInstance<tarvex::RMxN>("RMxN");
   RegisterInstance<tarvex::LRMxN>("LRMxN");
   GoalReporter reporter;

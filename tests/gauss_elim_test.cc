@@ -461,12 +461,13 @@ void ExpectAsRowByRow(const TestMatrix<E>& input, const std::string& what) {
   }
 }
 
-// The kernels eliminate a panel of 32 columns at a time and replay it on the columns to its
-// right in segments of a few vectors: one short of, at and one past each of those edges, in
-// rows and in columns, with wide and tall shapes, one row and one column.
+// The kernels eliminate a panel of 64 columns at a time, in two sub-panels of 32, and replay
+// it on the columns to its right in segments of a few vectors: one short of, at and one past
+// each of those edges, in rows and in columns, with wide and tall shapes, one row and one
+// column.
 TYPED_TEST(GaussElimTest, EveryShapeAndContentAsRowByRow) {
   using E = typename TestFixture::E;
-  constexpr std::size_t kSizes[] = {1, 2, 31, 32, 33, 65, 71, 100};
+  constexpr std::size_t kSizes[] = {1, 2, 31, 32, 33, 63, 64, 65, 71, 100, 129};
   ContentMaker<E> maker;
   for (const auto& [content, name] : kContents) {
     for (const std::size_t rows : kSizes) {
@@ -484,7 +485,7 @@ TYPED_TEST(GaussElimTest, EveryShapeAndContentAsRowByRow) {
 TYPED_TEST(GaussElimTest, LaggingPivotRowAsRowByRow) {
   using E = typename TestFixture::E;
   ContentMaker<E> maker;
-  for (const std::size_t zero_columns : {31, 32, 33, 70}) {
+  for (const std::size_t zero_columns : {31, 32, 33, 63, 64, 65, 70, 129}) {
     TestMatrix<E> input = maker.Make(Content::kTies, 80, 300);
     for (std::size_t i = 0; i < input.rows(); ++i) {
       for (std::size_t j = 0; j < zero_columns; ++j) input(i, j) = E{0};

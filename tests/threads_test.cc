@@ -94,8 +94,8 @@ TYPED_TEST(Threads, MapColAndMapRowGiveTheScalarBitsForEveryThreadCount) {
     std::vector<E> row_expected(s.cols);
     ScalarMul(down.data(), m.data(), row_expected.data(), 1, s.rows, s.cols);
     for (const unsigned threads : ThreadCounts()) {
-      SCOPED_TRACE(::testing::Message() << s.rows << " x " << s.cols << " on " << threads
-                                        << " threads");
+      SCOPED_TRACE(::testing::Message()
+                   << s.rows << " x " << s.cols << " on " << threads << " threads");
       const ThreadCountScope scope(threads);
       std::vector<E> column(s.rows);
       M::MapCol(MatrixView<const E>(m, s.rows, s.cols), across, column);
@@ -139,11 +139,14 @@ TYPED_TEST(Threads, EveryThreadComputesInTheDefaultEnvironment) {
 #endif
 
 // The replay of each panel is split by columns: wide matrices split into many parts, one with
-// fewer column segments than threads into few, in both modes.
+// fewer column segments than threads into few, in both modes. Tall and wide enough, one thread
+// eliminates the next panel while the others replay the last one, also when the rows run out
+// in the middle of a panel.
 TYPED_TEST(Threads, TriangularizeGivesTheRowByRowBitsForEveryThreadCount) {
   using M = TypeParam;
   using E = typename M::ElemT;
-  constexpr Shape kShapes[] = {{61, 0, 4099}, {97, 0, 2003}, {1500, 0, 130}};
+  constexpr Shape kShapes[] = {
+      {61, 0, 4099}, {97, 0, 2003}, {1500, 0, 130}, {150, 0, 1000}, {311, 0, 701}};
   std::mt19937 engine(15);
   for (const Shape& s : kShapes) {
     testing::TestMatrix<E> input(s.rows, s.cols);

@@ -1,7 +1,8 @@
 // The elimination, compiled once per target. A panel of kPanelColumns columns is eliminated on
-// its own columns, row by row, while what each step does to each candidate row is recorded;
-// the record is then replayed on the columns to the panel's right, a segment of each row held
-// in registers while it receives all of its operations in step order.
+// its own columns while what each step does to each candidate row is recorded; the record is
+// then replayed on the columns to the panel's right, a segment of each row held in registers
+// while it receives all of its operations in step order. Within the panel, the same is done
+// with sub-panels of kSubPanelColumns columns.
 //
 // Replaying row after row gives every element the operations, operands and order of the
 // column-by-column elimination: operations on two candidate rows meet only in a pivot row, a
@@ -15,6 +16,7 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -29,20 +31,26 @@
 #define TARVEX_SRC_KERNELS_ELIMINATION_ONCE_
 namespace tarvex::kernels {
 
-// The columns of a panel, the same on every target so that one record serves them all.
-inline constexpr std::size_t kPanelColumns = 32;
-// The candidate rows a record holds below a panel's first pivot row: 16 Ki rows in 4.5 MiB, of
-// which only the pages that a matrix's rows reach are ever touched.
+// The columns of a panel, the same on every target so that one record serves them all. A
+// panel's steps are replayed together on the columns to its right, each row segment loaded
+// once for all of them; the panel itself is eliminated in sub-panels of kSubPanelColumns.
+inline constexpr std::size_t kPanelColumns = 64;
+inline constexpr std::size_t kSubPanelColumns = 32;
+// The candidate rows a record holds below a panel's first pivot row: 16 Ki rows, 9 MiB for
+// each of two panels, of which only the pages that a matrix's rows reach are ever touched.
 inline constexpr std::size_t kRecordRows = std::size_t{1} << 14;
 
 // What one step did to one candidate row.
 enum Operation : std::uint8_t { kNone = 0, kExchanged = 1, kEliminated = 2 };
 
-// Per thread, allocated at the first elimination that replays: for the candidate row k rows
-// below the panel's first pivot row and step t, entry (k - 1) * kPanelColumns + t holds the
-// operations and, when eliminated, the multiplier.
+// Per thread, allocated at the first elimination that replays: two panels' records, one
+// replayed while the next panel enters its own. For the candidate row k rows below a panel's
+// first pivot row and step t, entry (k - 1) * kPanelColumns + t holds the operations and, when
+// eliminated, the multiplier.
 struct EliminationRecord {
+  static constexpr std::size_t kPanels = 2;
   static constexpr std::size_t kEntries = kRecordRows * kPanelColumns;
+  static constexpr std::size_t kBytes = kPanels * kEntries * (sizeof(double) + sizeof(Operation));
 
   void* storage = nullptr;
 
@@ -53,12 +61,16 @@ struct EliminationRecord {
 
   bool Ready() {
     if (storage == nullptr) {
-      storage = ::operator new[](kEntries*(sizeof(double) + sizeof(Operation)), std::nothrow);
+      storage = ::operator new[](kBytes, std::nothrow);
     }
     return storage != nullptr;
   }
-  double* multipliers() const { return static_cast<double*>(storage); }
-  Operation* operations() const { return reinterpret_cast<Operation*>(multipliers() + kEntries); }
+  double* multipliers(std::size_t panel) const {
+    return static_cast<double*>(storage) + panel * kEntries;
+  }
+  Operation* operations(std::size_t panel) const {
+    return reinterpret_cast<Operation*>(multipliers(kPanels)) + panel * kEntries;
+  }
 };
 
 inline EliminationRecord& ThisThreadsRecord() {
@@ -84,13 +96,14 @@ using Doubles = hn::ScalableTag<double>;
 constexpr std::size_t kLanes = hn::MaxLanes(Doubles());
 // Rows replayed together, kSegmentVectors vectors of each in registers: enough to cover the
 // latency of the updates, few enough to leave registers for the pivot row's vector and the
-// multipliers.
-constexpr std::size_t kTileRows = 2;
+// multipliers. With 32 registers, four rows share each load of a pivot row's vector, and a
+// panel's pivot segments (16 KiB of doubles) stay in the first-level cache.
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
-constexpr std::size_t kSegmentVectors = 8;
+constexpr std::size_t kTileRows = 4;
 #else
-constexpr std::size_t kSegmentVectors = 4;
+constexpr std::size_t kTileRows = 2;
 #endif
+constexpr std::size_t kSegmentVectors = 4;
 
 // One step at pivot position (i, j), on columns j .. end - 1: each candidate row is exchanged
 // with the pivot row when its entry's magnitude is not <= the pivot's (a NaN exchanges), the
@@ -211,7 +224,9 @@ struct Panel {
   std::size_t first_pivot;
   std::size_t steps;
   const std::size_t* pivot_rows;
-  const EliminationRecord* record;
+  // The entries of row first_pivot + 1 for the first of the steps, rows kPanelColumns apart.
+  const Operation* operations;
+  const double* multipliers;
 };
 
 // The panel replayed on the columns from `column` on that kVectors vectors of d cover, every
@@ -264,8 +279,8 @@ void ReplayColumns(D d, MatrixView<E> m, const Panel& panel, std::size_t column)
       }
       const std::size_t entry = (k + r - panel.first_pivot - 1) * kPanelColumns;
       rows[r] = m.row(k + r).data() + column;
-      operations[r] = panel.record->operations() + entry;
-      multipliers[r] = panel.record->multipliers() + entry;
+      operations[r] = panel.operations + entry;
+      multipliers[r] = panel.multipliers + entry;
     }
     if (tile) {
       ReplayRows<kTileRows, kVectors>(d, rows, pivots, widened, operations, multipliers,
@@ -319,53 +334,99 @@ void ReplayPanel(MatrixView<E> m, const Panel& panel, std::size_t first_column, 
   ReplayNarrowing<kSegmentVectors / 2>(m, panel, c, end);
 }
 
-// The least replay worth a thread of its own, in updates.
-constexpr std::size_t kUpdatesPerThread = std::size_t{1} << 20;
-
-// The columns from first_column on split among threads in whole segments: the columns of a
-// segment receive all their operations from one thread, in order, whatever the thread count.
+// One step at pivot position (i, j) on columns j .. end - 1, and the pivot row it leaves next.
+// With `total`, a column without a usable pivot does not consume the row.
 template <class E>
-void ReplayPanelOnThreads(MatrixView<E> m, const Panel& panel, std::size_t first_column) {
-  const std::size_t columns = m.cols() - first_column;
-  const std::size_t segments = (columns + kSegmentWidth - 1) / kSegmentWidth;
-  const std::size_t updates = (m.rows() - panel.first_pivot) * columns * panel.steps;
-  const std::size_t parts = PartsFor(updates, kUpdatesPerThread, segments);
-  auto part = [&](std::size_t p) {
-    const std::size_t begin = first_column + ShareBegin(segments, parts, p) * kSegmentWidth;
-    const std::size_t end =
-        std::min(m.cols(), first_column + ShareBegin(segments, parts, p + 1) * kSegmentWidth);
-    ReplayPanel(m, panel, begin, end);
-  };
-  RunParts(parts, part);
+void EliminateStep(MatrixView<E> m, bool total, std::size_t& i, std::size_t j, std::size_t end,
+                   const StepRecord* record) {
+  EliminateColumn(m, i, j, end, record);
+  if (!total || m.row(i)[j] != E{0}) ++i;
 }
 
+// The steps of a panel, columns j .. end - 1 from pivot row i on, kSubPanelColumns columns at
+// a time: each sub-panel's operations are replayed on the panel's columns to its right before
+// those are eliminated. Enters each step's pivot row and operations in the record given, whose
+// row 0 is the candidate below the panel's first pivot row.
+template <class E>
+Panel EliminatePanel(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j, std::size_t end,
+                     std::size_t* pivot_rows, Operation* operations, double* multipliers) {
+  const std::size_t first_pivot = i;
+  std::size_t steps = 0;
+  while (j < end && i + 1 < m.rows()) {
+    const std::size_t sub_end = std::min(end, j + kSubPanelColumns);
+    const std::size_t sub_first_pivot = i;
+    const std::size_t first_step = steps;
+    for (; j < sub_end && i + 1 < m.rows(); ++j, ++steps) {
+      pivot_rows[steps] = i;
+      const StepRecord step{operations + steps, multipliers + steps, first_pivot};
+      EliminateStep(m, total, i, j, sub_end, &step);
+    }
+    if (sub_end < end) {
+      const std::size_t entry = (sub_first_pivot - first_pivot) * kPanelColumns + first_step;
+      ReplayPanel(m,
+                  Panel{sub_first_pivot, steps - first_step, pivot_rows + first_step,
+                        operations + entry, multipliers + entry},
+                  sub_end, end);
+    }
+  }
+  return Panel{first_pivot, steps, pivot_rows, operations, multipliers};
+}
+
+// The least replay worth a thread of its own, in updates.
+constexpr std::size_t kUpdatesPerThread = std::size_t{1} << 20;
+// Blocks of the trailing columns per thread, taken in turn by whichever thread is free, so
+// that the one that eliminates the next panel takes fewer.
+constexpr std::size_t kBlocksPerThread = 4;
+
+// Panel after panel, each one's replay on the trailing columns shared among threads while one
+// of them, having replayed it on the next panel's columns first, eliminates the next panel.
+// The columns of a block receive all their operations from one thread, in step order, and the
+// next panel and the trailing blocks are disjoint, so the bits do not depend on the threads.
 template <class E>
 void TriangularizeOf(MatrixView<E> m, bool total) {
   const std::size_t rows = m.rows();
   const std::size_t cols = m.cols();
   EliminationRecord& record = ThisThreadsRecord();
-  // Without the record every step runs on all of its columns, the row-by-row elimination.
-  const bool replays = cols > kPanelColumns && rows - 1 <= kRecordRows && record.Ready();
   std::size_t i = 0;
   std::size_t j = 0;
-  while (i + 1 < rows && j < cols) {
-    const std::size_t end = replays ? std::min(cols, j + kPanelColumns) : cols;
-    const std::size_t first_pivot = i;
-    std::size_t pivot_rows[kPanelColumns];
-    std::size_t steps = 0;
-    for (; j < end && i + 1 < rows; ++j, ++steps) {
-      if (replays) {
-        pivot_rows[steps] = i;
-        const StepRecord step{record.operations() + steps, record.multipliers() + steps,
-                              first_pivot};
-        EliminateColumn(m, i, j, end, &step);
-      } else {
-        EliminateColumn<E>(m, i, j, end, nullptr);
+  // Without the record every step runs on all of its columns, the row-by-row elimination.
+  if (cols <= kSubPanelColumns || rows - 1 > kRecordRows || !record.Ready()) {
+    for (; i + 1 < rows && j < cols; ++j) EliminateStep<E>(m, total, i, j, cols, nullptr);
+    return;
+  }
+  std::size_t pivot_rows[EliminationRecord::kPanels][kPanelColumns];
+  const auto eliminate = [&](std::size_t r, std::size_t end) {
+    return EliminatePanel(m, total, i, j, end, pivot_rows[r], record.operations(r),
+                          record.multipliers(r));
+  };
+  std::size_t end = std::min(cols, kPanelColumns);
+  Panel panel = eliminate(0, end);
+  for (std::size_t r = 1; end < cols; r ^= 1) {
+    // Without a next pivot row, the trailing columns start right here.
+    const std::size_t next_end = i + 1 < rows ? std::min(cols, end + kPanelColumns) : end;
+    const std::size_t columns = cols - next_end;
+    const std::size_t segments = (columns + kSegmentWidth - 1) / kSegmentWidth;
+    const std::size_t updates = (rows - panel.first_pivot) * columns * panel.steps;
+    const std::size_t parts =
+        PartsFor(updates, kUpdatesPerThread, std::max<std::size_t>(1, segments));
+    const std::size_t blocks = std::min(segments, parts * kBlocksPerThread);
+    std::atomic<std::size_t> next_block{0};
+    Panel next = panel;
+    auto part = [&](std::size_t p) {
+      if (p == 0 && next_end > end) {
+        ReplayPanel(m, panel, end, next_end);
+        next = eliminate(r, next_end);
       }
-      // With `total`, a column without a usable pivot does not consume the row.
-      if (!total || m.row(i)[j] != E{0}) ++i;
-    }
-    if (end < cols) ReplayPanelOnThreads(m, Panel{first_pivot, steps, pivot_rows, &record}, end);
+      for (std::size_t b = next_block.fetch_add(1); b < blocks; b = next_block.fetch_add(1)) {
+        const std::size_t begin = next_end + ShareBegin(segments, blocks, b) * kSegmentWidth;
+        ReplayPanel(m, panel, begin,
+                    std::min(cols, next_end + ShareBegin(segments, blocks, b + 1) * kSegmentWidth));
+      }
+    };
+    RunParts(parts, part);
+    if (next_end == end) return;
+    end = next_end;
+    panel = next;
   }
 }
 

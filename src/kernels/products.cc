@@ -24,9 +24,9 @@ namespace tarvex::kernels {
 // Blocks of the packed product, the same on every target so that one workspace serves them
 // all: MC rows of m and KC of its columns (in the second-level cache), KC rows of n and NC of
 // its columns. MC is a multiple of every tile height, NC of every tile width.
-inline constexpr std::size_t kBlockRows = 96;
+inline constexpr std::size_t kBlockRows = 192;
 inline constexpr std::size_t kBlockInner = 256;
-inline constexpr std::size_t kBlockCols = 480;
+inline constexpr std::size_t kBlockCols = 960;
 
 // Per thread, allocated at the first product that needs it: m's block, n's block and, for
 // float outputs, the double sums of an MC x NC block of r between blocks of the inner index.
@@ -71,10 +71,13 @@ using Doubles = hn::ScalableTag<double>;
 using Vector = hn::Vec<Doubles>;
 
 // The register tile: kTileRows x kTileVectors vectors of running sums, enough to cover the
-// latency of the additions and few enough to leave registers for the operands.
+// latency of the additions and few enough to leave registers for the operands. With AVX-512,
+// one vector a row: each element of m then feeds one multiply, which reads it broadcast from
+// memory, where a broadcast of its own costs an issue slot the multiplies and additions need
+// (measured 10-20 % faster than 8 x 24 on Zen 4).
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
-constexpr std::size_t kTileRows = 8;
-constexpr std::size_t kTileVectors = 3;
+constexpr std::size_t kTileRows = 16;
+constexpr std::size_t kTileVectors = 1;
 #else
 constexpr std::size_t kTileRows = 6;
 constexpr std::size_t kTileVectors = 2;
@@ -115,19 +118,29 @@ HWY_INLINE void Tile(const double* HWY_RESTRICT left, const double* HWY_RESTRICT
   }
 }
 
+// A vector of doubles from E's at p, widened exactly.
+template <class D, class E>
+HWY_INLINE hn::Vec<D> LoadWidened(D d, const E* HWY_RESTRICT p) {
+  if constexpr (std::is_same_v<E, double>) {
+    return hn::LoadU(d, p);
+  } else {
+    return hn::PromoteTo(d, hn::LoadU(hn::Rebind<E, D>(), p));
+  }
+}
+
 // m[first_row ..][first_k ..] as tiles of kTileRows rows, widened; rows past the end are zero.
 template <class E>
 void PackLeft(MatrixView<const E> m, std::size_t first_row, std::size_t rows,
               std::size_t first_k, std::size_t inner, double* HWY_RESTRICT to) {
   for (std::size_t tile = 0; tile < rows; tile += kTileRows) {
     const std::size_t height = std::min(kTileRows, rows - tile);
-    for (std::size_t i = 0; i < kTileRows; ++i) {
-      if (i < height) {
-        const E* from = m.row(first_row + tile + i).data() + first_k;
-        for (std::size_t k = 0; k < inner; ++k) to[k * kTileRows + i] = detail::Widen(from[k]);
-      } else {
-        for (std::size_t k = 0; k < inner; ++k) to[k * kTileRows + i] = 0.0;
-      }
+    const E* from[kTileRows];
+    for (std::size_t i = 0; i < height; ++i) from[i] = m.row(first_row + tile + i).data() + first_k;
+    // All the tile's rows are read together, so that their cache misses overlap.
+    for (std::size_t k = 0; k < inner; ++k) {
+      double* column = to + k * kTileRows;
+      for (std::size_t i = 0; i < height; ++i) column[i] = detail::Widen(from[i][k]);
+      for (std::size_t i = height; i < kTileRows; ++i) column[i] = 0.0;
     }
     to += inner * kTileRows;
   }
@@ -138,11 +151,18 @@ void PackLeft(MatrixView<const E> m, std::size_t first_row, std::size_t rows,
 template <class E>
 void PackRight(MatrixView<const E> n, std::size_t first_k, std::size_t inner,
                std::size_t first_col, std::size_t cols, double* HWY_RESTRICT to) {
+  const Doubles d;
   for (std::size_t tile = 0; tile < cols; tile += kTileCols) {
     const std::size_t width = std::min(kTileCols, cols - tile);
     for (std::size_t k = 0; k < inner; ++k) {
       const E* from = n.row(first_k + k).data() + first_col + tile;
       double* row = to + k * kTileCols;
+      if (width == kTileCols) {
+        for (std::size_t v = 0; v < kTileVectors; ++v) {
+          hn::Store(LoadWidened(d, from + v * kLanes), d, row + v * kLanes);
+        }
+        continue;
+      }
       for (std::size_t j = 0; j < width; ++j) row[j] = detail::Widen(from[j]);
       for (std::size_t j = width; j < kTileCols; ++j) row[j] = 0.0;
     }
@@ -161,6 +181,14 @@ void BlockOfTiles(const double* left, const double* right, std::size_t rows, std
       const double* tile_left = left + i * inner;
       const double* tile_right = right + j * inner;
       double* tile_sums = sums + i * stride + j;
+      if (i + kTileRows < rows) {
+        // The next tile's rows of sums are a row of r apart, often in one cache set: fetch
+        // them into the second-level cache while this tile runs.
+        for (std::size_t r = 0; r < std::min(kTileRows, rows - i - kTileRows); ++r) {
+          __builtin_prefetch(tile_sums + (kTileRows + r) * stride, 1, 2);
+          __builtin_prefetch(tile_sums + (kTileRows + r) * stride + width - 1, 1, 2);
+        }
+      }
       if (height == kTileRows && width == kTileCols) {
         Tile(tile_left, tile_right, inner, tile_sums, stride, first);
         continue;
@@ -269,16 +297,6 @@ void ProductOfFloats(MatrixView<const float> m, MatrixView<const float> n, Matri
 void ProductOfDoubles(MatrixView<const double> m, MatrixView<const double> n,
                       MatrixView<double> r) {
   Product(m, n, r);
-}
-
-// A vector of doubles from E's at p, widened exactly.
-template <class D, class E>
-HWY_INLINE hn::Vec<D> LoadWidened(D d, const E* HWY_RESTRICT p) {
-  if constexpr (std::is_same_v<E, double>) {
-    return hn::LoadU(d, p);
-  } else {
-    return hn::PromoteTo(d, hn::LoadU(hn::Rebind<E, D>(), p));
-  }
 }
 
 // r[first .. end - 1] of r := a · m. The running sums of a strip of columns stay in the first-level cache while m goes

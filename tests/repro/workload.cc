@@ -11,6 +11,8 @@
 // as one canonical NaN. Whether a result is moved or computed follows from the operation, never
 // from the data: see the Moved and Computed calls at each operation.
 //
+// The solver's results are hashed with every NaN canonical: they mix moved and computed elements.
+//
 // Faults are hashed by instance and kind. Their codes carry source lines, which move with every
 // edit of the library, so they are hashed apart, into the last line, "faults.codes".
 #include <algorithm>
@@ -39,6 +41,8 @@
 #include "tarvex/random.h"
 #include "tarvex/rmxn.h"
 #include "tarvex/rn.h"
+#include "tarvex/solver_long_real.h"
+#include "tarvex/solver_real.h"
 #include "tarvex/writer.h"
 
 namespace {
@@ -841,6 +845,64 @@ void AddEliminationOperation(Operations& ops) {
   });
 }
 
+// Systems of n equations with k right-hand sides: around the elimination's panel of 32 columns,
+// with the same flavours, so that singular (integer) and non-finite (edge) systems come up too.
+constexpr std::size_t kSystemSizes[] = {1, 2, 3, 5, 8, 16, 17, 31, 32, 33, 48, 65};
+constexpr std::size_t kRightHandSides[] = {0, 1, 3};
+
+// Solver results mix moved and computed elements, so every NaN is hashed as computed.
+template <class E>
+void HashSolution(Hash& h, std::uint64_t status, const std::vector<E>& m) {
+  h.Word(status);
+  h.Computed(m);
+}
+
+template <class S>
+void AddSolverOperations(Operations& ops) {
+  using E = typename S::ElemT;
+  using View = tarvex::MatrixView<E>;
+  const std::string instance(S::kModule.instance);
+  ops.emplace_back(instance + ".Solve", [](Hash& h) {
+    for (std::size_t n : kSystemSizes) {
+      for (std::size_t k : kRightHandSides) {
+        for (Flavour flavour : kMatrixFlavours) {
+          std::vector<E> ab = Elements<E>(n * (n + k), flavour, 5);
+          tarvex::SolveStatus status{};
+          Run(h, [&] { status = S::Solve(View(ab.data(), n, n + k)); });
+          HashSolution(h, static_cast<std::uint64_t>(status), ab);
+        }
+      }
+    }
+    std::vector<E> narrow(6);
+    Run(h, [&] { S::Solve(View(narrow.data(), 3, 2)); });
+  });
+  ops.emplace_back(instance + ".Determinant", [](Hash& h) {
+    for (std::size_t n : kSystemSizes) {
+      for (Flavour flavour : kMatrixFlavours) {
+        std::vector<E> a = Elements<E>(n * n, flavour, 6);
+        double determinant = 0;
+        Run(h, [&] { determinant = S::Determinant(View(a.data(), n, n)); });
+        h.Computed(determinant);
+        h.Computed(a);
+      }
+    }
+    std::vector<E> oblong(6);
+    Run(h, [&] { S::Determinant(View(oblong.data(), 2, 3)); });
+  });
+  ops.emplace_back(instance + ".Inverse", [](Hash& h) {
+    for (std::size_t n : kSystemSizes) {
+      for (Flavour flavour : kMatrixFlavours) {
+        std::vector<E> ai = Elements<E>(n * 2 * n, flavour, 7);
+        tarvex::SolveStatus status{};
+        Run(h, [&] { status = S::Inverse(View(ai.data(), n, 2 * n)); });
+        HashSolution(h, static_cast<std::uint64_t>(status), ai);
+      }
+    }
+    std::vector<E> square(9);
+    Run(h, [&] { S::Inverse(View(square.data(), 3, 3)); });
+  });
+}
+
 }  // namespace
 
 int main() {
@@ -852,6 +914,8 @@ int main() {
   AddMatrixOperations<tarvex::LRMxN>(ops);
   AddEliminationOperation<tarvex::GaussElimReal>(ops);
   AddEliminationOperation<tarvex::GaussElimLongReal>(ops);
+  AddSolverOperations<tarvex::SolverReal>(ops);
+  AddSolverOperations<tarvex::SolverLongReal>(ops);
   for (const auto& [name, run] : ops) {
     Hash h;
     run(h);
