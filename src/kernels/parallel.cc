@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -50,8 +51,34 @@ std::atomic<unsigned> chosen_thread_count{0};
 
 thread_local bool is_worker = false;
 
+// A hint to the core that this thread is waiting on memory another thread will write.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Whether `ready()` became true within about the time a sleeping thread takes to wake (tens of
+// microseconds, more on a virtual machine whose idle cores the host has parked).
+template <class Ready>
+bool SpinUntil(Ready ready) {
+  constexpr auto kSpin = std::chrono::microseconds(100);
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  do {
+    for (int i = 0; i < 64; ++i) {
+      if (ready()) return true;
+      CpuRelax();
+    }
+  } while (std::chrono::steady_clock::now() < until);
+  return ready();
+}
+
 // Workers that wait for parts, started as the first call that needs them asks, one call's
 // parts at a time. A call that finds them busy runs on its own thread instead of waiting.
+// Between calls the workers and the caller spin a little before they sleep, so that a run of
+// calls (a panel after panel, product after product) does not pay a wake-up each.
 class Workers {
  public:
   Workers() : owner_(getpid()) {}
@@ -59,7 +86,7 @@ class Workers {
   ~Workers() {
     {
       std::lock_guard lock(mutex_);
-      stopping_ = true;
+      stopping_.store(true);
     }
     wake_.notify_all();
     for (std::thread& thread : threads_) thread.join();
@@ -79,14 +106,17 @@ class Workers {
       body_ = &body;
       parts_ = parts;
       next_part_.store(0);
-      helpers_ = helpers;
-      running_ = helpers;
-      ++generation_;
+      running_.store(helpers);
+      const std::uint64_t next = (call_.load() >> kHelperBits) + 1;
+      call_.store(next << kHelperBits | helpers, std::memory_order_release);
     }
-    wake_.notify_all();
+    if (sleepers_.load() != 0) wake_.notify_all();
     RunPartsOf(body);
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return running_ == 0; });
+    const auto all_done = [this] { return running_.load(std::memory_order_acquire) == 0; };
+    if (!SpinUntil(all_done)) {
+      std::unique_lock lock(mutex_);
+      done_.wait(lock, all_done);
+    }
     body_ = nullptr;
     return true;
   }
@@ -104,17 +134,26 @@ class Workers {
     // A new thread inherits its creator's floating-point environment; the kernels need IEEE's.
     detail::WriteRegister(detail::kDefaultControl);
     std::uint64_t seen = 0;
-    std::unique_lock lock(mutex_);
+    const auto called = [&] {
+      return stopping_.load() || call_.load(std::memory_order_acquire) != seen;
+    };
     while (true) {
-      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-      if (stopping_) return;
-      seen = generation_;
-      if (index >= helpers_) continue;
-      const PartBody body = *body_;
-      lock.unlock();
-      RunPartsOf(body);
-      lock.lock();
-      if (--running_ == 0) done_.notify_one();
+      if (!SpinUntil(called)) {
+        std::unique_lock lock(mutex_);
+        sleepers_.fetch_add(1);
+        wake_.wait(lock, called);
+        sleepers_.fetch_sub(1);
+      }
+      if (stopping_.load()) return;
+      // One load tells both which call this is and whether this worker is among its helpers:
+      // a worker left out may find the next call already under way.
+      seen = call_.load(std::memory_order_acquire);
+      if (index >= (seen & kHelperMask)) continue;
+      RunPartsOf(*body_);
+      if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        std::lock_guard lock(mutex_);
+        done_.notify_one();
+      }
     }
   }
 
@@ -124,13 +163,18 @@ class Workers {
   std::condition_variable wake_;
   std::condition_variable done_;
   std::vector<std::thread> threads_;
+  // Written by the calling thread before it publishes the call in call_, read by its helpers
+  // after; rewritten only once all of them are done.
   const PartBody* body_ = nullptr;
   std::size_t parts_ = 0;
   std::atomic<std::size_t> next_part_{0};
-  std::size_t helpers_ = 0;
-  std::size_t running_ = 0;
-  std::uint64_t generation_ = 0;
-  bool stopping_ = false;
+  std::atomic<std::size_t> running_{0};
+  // The number of the call, and in its low bits how many workers help with it.
+  static constexpr int kHelperBits = 32;
+  static constexpr std::uint64_t kHelperMask = (std::uint64_t{1} << kHelperBits) - 1;
+  std::atomic<std::uint64_t> call_{0};
+  std::atomic<std::size_t> sleepers_{0};
+  std::atomic<bool> stopping_{false};
 };
 
 Workers& TheWorkers() {
