@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "differential_support.h"
+#include "repro/reference.h"
 #include "tarvex/lrn.h"
 #include "tarvex/rn.h"
 #include "test_support.h"
@@ -49,69 +50,6 @@ TYPED_TEST(VectorAngles, SinOfParallelAndOrthogonalVectors) {
   EXPECT_LE(s, 1.0);
 }
 
-// Cos, Sin and Decompose as defined, each sum its own running double from +0.0. NaNs meet in
-// the sums, so results are compared as values (SameValue).
-template <class E>
-struct DefinedAngles {
-  static double Wide(E e) { return static_cast<double>(e); }
-
-  static double Cos(const std::vector<E>& a, const std::vector<E>& b) {
-    double ab = 0.0;
-    double aa = 0.0;
-    double bb = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      ab = ab + Wide(a[i]) * Wide(b[i]);
-      aa = aa + Wide(a[i]) * Wide(a[i]);
-      bb = bb + Wide(b[i]) * Wide(b[i]);
-    }
-    return ab / (std::sqrt(aa) * std::sqrt(bb));
-  }
-
-  static double Sin(const std::vector<E>& a, const std::vector<E>& b) {
-    double aa = 0.0;
-    double bb = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      aa = aa + Wide(a[i]) * Wide(a[i]);
-      bb = bb + Wide(b[i]) * Wide(b[i]);
-    }
-    const double na = 1.0 / std::sqrt(aa);
-    const double nb = 1.0 / std::sqrt(bb);
-    double ss = 0.0;
-    double dd = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      const double ai = Wide(a[i]) * na;
-      const double bi = Wide(b[i]) * nb;
-      const double si = ai + bi;
-      const double di = ai - bi;
-      ss = ss + si * si;
-      dd = dd + di * di;
-    }
-    const double x = std::sqrt(dd * ss);
-    return (x + x) / (dd + ss);
-  }
-
-  static void Decompose(std::vector<E>& a, std::vector<E>& b) {
-    double sab = 0.0;
-    double sbb = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      sab = sab + Wide(a[i]) * Wide(b[i]);
-      sbb = sbb + Wide(b[i]) * Wide(b[i]);
-    }
-    if (sbb == 0.0) return;
-    if (sab == 0.0) {
-      for (E& e : b) e = E{0};
-      return;
-    }
-    const double s = sab / sbb;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      const double fa = Wide(a[i]);
-      const double nbi = s * Wide(b[i]);
-      b[i] = static_cast<E>(nbi);
-      a[i] = static_cast<E>(fa - nbi);
-    }
-  }
-};
-
 // The sine written out: reciprocal norms, the unit vectors' sum and difference, 2 sqrt(dd ss) /
 // (dd + ss), every step one double operation.
 TYPED_TEST(VectorAngles, SinFollowsItsFormulaStepByStep) {
@@ -122,7 +60,7 @@ TYPED_TEST(VectorAngles, SinFollowsItsFormulaStepByStep) {
       {this->Vec({1e-3, 7.77, -2.5, 0.1}), this->Vec({3.3, 3.3, -0.7, 1e4})},
       {this->Vec({5, 0.001}), this->Vec({5, 0.002})},
   };
-  for (const auto& [a, b] : pairs) EXPECT_EQ(Bits(V::Sin(a, b)), Bits(DefinedAngles<E>::Sin(a, b)));
+  for (const auto& [a, b] : pairs) EXPECT_EQ(Bits(V::Sin(a, b)), Bits(reference::Sin<E>(a, b)));
 }
 
 TYPED_TEST(VectorAngles, ZeroAndEmptyVectorsGiveNaN) {
@@ -209,18 +147,18 @@ TYPED_TEST(VectorAngles, LengthMismatchFaultsWithNothingWritten) {
 TYPED_TEST(VectorAngles, AgreeBitForBitWithTheDefiningLoops) {
   using V = TypeParam;
   using E = typename V::ElemT;
-  using Defined = DefinedAngles<E>;
+  // NaNs meet in the sums, so results are compared as values (SameValue).
   for (testing::Values values : testing::kAllValues) {
     for (std::size_t n : testing::kDifferentialLengths) {
       SCOPED_TRACE(ToString(values) + ", n = " + std::to_string(n));
       auto a = testing::Operand<E>(n, values, 0);
       auto b = testing::Operand<E>(n, values, 1);
-      EXPECT_PRED2(testing::SameValue<double>, V::Cos(a, b), Defined::Cos(a, b));
-      EXPECT_PRED2(testing::SameValue<double>, V::Sin(a, b), Defined::Sin(a, b));
-      EXPECT_PRED2(testing::SameValue<double>, V::Sin(a, a), Defined::Sin(a, a));
+      EXPECT_PRED2(testing::SameValue<double>, V::Cos(a, b), reference::Cos<E>(a, b));
+      EXPECT_PRED2(testing::SameValue<double>, V::Sin(a, b), reference::Sin<E>(a, b));
+      EXPECT_PRED2(testing::SameValue<double>, V::Sin(a, a), reference::Sin<E>(a, a));
       auto expected_a = a;
       auto expected_b = b;
-      Defined::Decompose(expected_a, expected_b);
+      reference::Decompose<E>(expected_a, expected_b);
       V::Decompose(a, b);
       ASSERT_TRUE(testing::SameValues(a, expected_a));
       ASSERT_TRUE(testing::SameValues(b, expected_b));
