@@ -104,14 +104,13 @@ class Workers {
         threads_.emplace_back([this, index] { Serve(index); });
       }
       body_ = &body;
-      parts_ = parts;
       next_part_.store(0);
       running_.store(helpers);
       const std::uint64_t next = (call_.load() >> kHelperBits) + 1;
       call_.store(next << kHelperBits | helpers, std::memory_order_release);
     }
     if (sleepers_.load() != 0) wake_.notify_all();
-    RunPartsOf(body);
+    RunPartsOf(body, parts);
     const auto all_done = [this] { return running_.load(std::memory_order_acquire) == 0; };
     if (!SpinUntil(all_done)) {
       std::unique_lock lock(mutex_);
@@ -122,8 +121,8 @@ class Workers {
   }
 
  private:
-  void RunPartsOf(PartBody body) {
-    for (std::size_t part = next_part_.fetch_add(1); part < parts_;
+  void RunPartsOf(PartBody body, std::size_t parts) {
+    for (std::size_t part = next_part_.fetch_add(1); part < parts;
          part = next_part_.fetch_add(1)) {
       body(part);
     }
@@ -148,8 +147,9 @@ class Workers {
       // One load tells both which call this is and whether this worker is among its helpers:
       // a worker left out may find the next call already under way.
       seen = call_.load(std::memory_order_acquire);
-      if (index >= (seen & kHelperMask)) continue;
-      RunPartsOf(*body_);
+      const std::size_t helpers = seen & kHelperMask;
+      if (index >= helpers) continue;
+      RunPartsOf(*body_, helpers + 1);
       if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         std::lock_guard lock(mutex_);
         done_.notify_one();
@@ -166,10 +166,10 @@ class Workers {
   // Written by the calling thread before it publishes the call in call_, read by its helpers
   // after; rewritten only once all of them are done.
   const PartBody* body_ = nullptr;
-  std::size_t parts_ = 0;
   std::atomic<std::size_t> next_part_{0};
   std::atomic<std::size_t> running_{0};
-  // The number of the call, and in its low bits how many workers help with it.
+  // The number of the call, and in its low bits how many workers help with it (the calling
+  // thread runs parts too: one more part than helpers).
   static constexpr int kHelperBits = 32;
   static constexpr std::uint64_t kHelperMask = (std::uint64_t{1} << kHelperBits) - 1;
   std::atomic<std::uint64_t> call_{0};
