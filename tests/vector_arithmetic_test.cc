@@ -1,6 +1,8 @@
 // Element access and in-place arithmetic of the vector instances.
+#include <algorithm>
 #include <bit>
 #include <functional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -386,6 +388,51 @@ TYPED_TEST(VectorArithmetic, OverlappingOperandsSeeEveryEarlierWrite) {
         const bool expected_result = run(c.reference, expected);
         ASSERT_EQ(run(c.library, actual), expected_result);
         ASSERT_TRUE(SameBits(actual, expected));
+      }
+    }
+  }
+}
+
+// A vector starting at every offset within a cache line, at lengths long enough for the
+// kernels to align their stores: every element as defined, and the elements either side of
+// the vector untouched; Modify sees a change in the first or the last element alone.
+TYPED_TEST(VectorArithmetic, UpdatesAtEveryAlignmentWriteOnlyTheirOwnElements) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  constexpr std::size_t kOffsets = 16;  // a cache line of floats, two of doubles
+  for (std::size_t n : {std::size_t{150}, std::size_t{261}}) {
+    const auto b = testing::Operand<E>(n, testing::Values::kSpecial, 1);
+    const auto w = testing::Operand<double>(n, testing::Values::kSpecial, 1);
+    for (std::size_t offset = 0; offset < kOffsets; ++offset) {
+      const auto within = [&](std::vector<E>& buffer) {
+        return std::span<E>(buffer).subspan(offset, n);
+      };
+      // The vector of the other tests, its NaNs meeting numbers, with elements either side.
+      const auto surrounded = [&](testing::Values values) {
+        auto buffer = testing::Operand<E>(offset + n + kOffsets, testing::Values::kSpecial, 2);
+        const auto a = testing::Operand<E>(n, values, 0);
+        std::copy(a.begin(), a.end(), buffer.begin() + offset);
+        return buffer;
+      };
+      for (const auto& c : UpdateCases<V>()) {
+        SCOPED_TRACE(c.name + ", n = " + std::to_string(n) + ", offset " + std::to_string(offset));
+        auto expected = surrounded(testing::Values::kSpecial);
+        auto actual = expected;
+        const bool expected_result = c.reference(within(expected), b, w);
+        ASSERT_EQ(c.library(within(actual), b, w), expected_result);
+        ASSERT_TRUE(SameBits(actual, expected));
+      }
+      for (const std::size_t changed : {std::size_t{0}, n - 1}) {
+        SCOPED_TRACE("Modify of element " + std::to_string(changed) + " of " + std::to_string(n) +
+                     ", offset " + std::to_string(offset));
+        auto buffer = surrounded(testing::Values::kOrdinary);
+        std::vector<E> step(n, E{0});
+        ASSERT_FALSE(V::Modify(within(buffer), 1.0, step));
+        step[changed] = E{1};
+        auto expected = buffer;
+        DefinedModify<E>(within(expected), 1.0, step);
+        ASSERT_TRUE(V::Modify(within(buffer), 1.0, step));
+        ASSERT_TRUE(SameBits(buffer, expected));
       }
     }
   }

@@ -1,9 +1,12 @@
 // Conversions between precisions and the random fills of the vector instances.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "differential_support.h"
@@ -147,6 +150,41 @@ TEST(VectorConversion, EveryConversionAgreesBitForBitWithTheElementCast) {
     ASSERT_TRUE(testing::SameBits(to_double, doubles));
     LRN::FromLongReal(to_double, doubles);
     ASSERT_TRUE(testing::SameBits(to_double, doubles));
+  }
+}
+
+// Conversions between arrays starting at every offset within a cache line, at a length long
+// enough for the kernels to align their stores: each element as the cast converts it, and the
+// elements either side of the target untouched.
+TEST(VectorConversion, ConversionsAtEveryAlignmentWriteOnlyTheirOwnElements) {
+  constexpr std::size_t kOffsets = 16;
+  constexpr std::size_t kLength = 261;
+  const auto singles = testing::ConversionOperand<float>(kOffsets + kLength);
+  const auto doubles = testing::ConversionOperand<double>(kOffsets + kLength);
+  // The target of `convert`, kLength elements from `to` on in an array with elements either
+  // side, against the element casts of the source at `from`.
+  const auto check = [&](const auto& source, std::size_t from, std::size_t to, auto convert) {
+    using To = std::conditional_t<std::is_same_v<decltype(source), const std::vector<float>&>,
+                                  double, float>;
+    const std::vector<std::remove_cvref_t<decltype(source[0])>> part(
+        source.begin() + from, source.begin() + from + kLength);
+    auto actual = testing::Operand<To>(to + kLength + kOffsets, testing::Values::kSpecial, 2);
+    auto expected = actual;
+    const auto casts = testing::ElementCasts<To>(part);
+    std::copy(casts.begin(), casts.end(), expected.begin() + to);
+    convert(std::span(source).subspan(from, kLength), std::span(actual).subspan(to, kLength));
+    return testing::SameBits(actual, expected);
+  };
+  for (std::size_t from = 0; from < kOffsets; ++from) {
+    for (std::size_t to = 0; to < kOffsets; ++to) {
+      SCOPED_TRACE("from offset " + std::to_string(from) + " to offset " + std::to_string(to));
+      ASSERT_TRUE(check(singles, from, to, [](std::span<const float> s, std::span<double> d) {
+        RN::ToLongReal(s, d);
+      }));
+      ASSERT_TRUE(check(doubles, from, to, [](std::span<const double> s, std::span<float> d) {
+        LRN::ToReal(s, d);
+      }));
+    }
   }
 }
 

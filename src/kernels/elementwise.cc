@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <span>
@@ -126,25 +127,112 @@ class Padded {
   std::remove_cvref_t<decltype(*Address(In()))> lanes_[hn::MaxLanes(D())];
 };
 
-// out[k] := op(in[k]...) for k < n, every operand loaded into D's lanes (or as it is, if
-// Unwidened) and the result stored as Out's. Each vector is read whole before it is written,
-// so out may be one of the inputs.
+// Whether masked loads and stores touch no memory outside their lanes; elsewhere Highway may
+// emulate them with whole vectors.
+constexpr bool kMaskedAccessIsExact =
+    HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL;
+
+// The `count` elements at p in the first lanes, the others copies of the first element, as
+// Padded has them, read without the copy.
+template <class D, class T>
+HWY_INLINE hn::Vec<hn::Rebind<T, D>> LoadFirst(D, const T* p, std::size_t count) {
+  const hn::Rebind<T, D> dt;
+  const auto first = hn::FirstN(dt, count);
+  return hn::IfThenElse(first, hn::MaskedLoad(first, dt, p), hn::Set(dt, p[0]));
+}
+
+template <class D, class T>
+HWY_INLINE hn::Vec<D> LoadFirstAs(D d, const T* p, std::size_t count) {
+  const auto v = LoadFirst(d, p, count);
+  if constexpr (std::is_same_v<T, hn::TFromD<D>>) {
+    return v;
+  } else {
+    return hn::PromoteTo(d, v);
+  }
+}
+
+template <class D, class T>
+HWY_INLINE hn::Vec<hn::Rebind<T, D>> LoadFirstAs(D d, Unwidened<T> operand, std::size_t count) {
+  return LoadFirst(d, operand.p, count);
+}
+
+// The elements before the first one at which `out` is aligned to a whole vector of Out's:
+// stores that straddle two cache lines cost twice, and callers' arrays (std::vector's, for
+// one) are often aligned to 16 bytes only.
+template <class D, class Out>
+HWY_INLINE std::size_t UnalignedHead(D d, const Out* out, std::size_t n) {
+  const std::size_t alignment = hn::Lanes(d) * sizeof(Out);
+  const auto address = reinterpret_cast<std::uintptr_t>(out);
+  // Short loops would pay more for the extra partial vector than they gain.
+  if (n < 8 * hn::Lanes(d) || address % sizeof(Out) != 0) return 0;
+  return std::min(n, (alignment - address % alignment) % alignment / sizeof(Out));
+}
+
+// out[k] := op(in[k]...) for the `count` < Lanes(d) elements from 0 on, in one partial vector.
 template <class D, class Out, class Op, class... In>
-HWY_INLINE void Transform(D d, std::size_t n, Out* out, Op op, In... in) {
+HWY_INLINE void PartialVector(D d, std::size_t count, Out* out, Op& op, In... in) {
+  if constexpr (kMaskedAccessIsExact) {
+    const hn::Rebind<Out, D> stored;
+    hn::BlendedStore(Stored<Out>(d, op(LoadFirstAs(d, in, count)...)), hn::FirstN(stored, count),
+                     stored, out);
+  } else {
+    Out result[hn::MaxLanes(d)];
+    StoreAs(d, op(LoadAs(d, Padded<D, In>(in, count).operand())...), result);
+    std::copy_n(result, count, out);
+  }
+}
+
+// out[k] := op(in[k]...) for k from `k` to `end`, a whole number of vectors on. Returns op:
+// here a copy whose address is never taken, whose state therefore stays in registers,
+// whereas the stores to out could otherwise be taken to change it.
+template <class D, class Out, class Op, class... In>
+HWY_INLINE Op WholeVectors(D d, std::size_t k, std::size_t end, Out* out, Op op, In... in) {
   const std::size_t lanes = hn::Lanes(d);
-  std::size_t k = 0;
-  for (; k + 2 * lanes <= n; k += 2 * lanes) {
+  for (; k + 2 * lanes <= end; k += 2 * lanes) {
     const hn::Vec<D> first = op(LoadAs(d, in + k)...);
     const hn::Vec<D> second = op(LoadAs(d, in + k + lanes)...);
     StoreAs(d, first, out + k);
     StoreAs(d, second, out + k + lanes);
   }
-  for (; k + lanes <= n; k += lanes) StoreAs(d, op(LoadAs(d, in + k)...), out + k);
-  if (k == n) return;
-  Out result[hn::MaxLanes(d)];
-  StoreAs(d, op(LoadAs(d, Padded<D, In>(in + k, n - k).operand())...), result);
-  std::copy_n(result, n - k, out + k);
+  for (; k < end; k += lanes) StoreAs(d, op(LoadAs(d, in + k)...), out + k);
+  return op;
 }
+
+// out[k] := op(in[k]...) for k < n, every operand loaded into D's lanes (or as it is, if
+// Unwidened) and the result stored as Out's. Each vector is read whole before it is written,
+// so out may be one of the inputs. Returns op, with whatever state it gathered.
+template <class D, class Out, class Op, class... In>
+HWY_INLINE Op Transform(D d, std::size_t n, Out* out, Op op, In... in) {
+  const std::size_t head = UnalignedHead(d, out, n);
+  const std::size_t tail = head + (n - head) / hn::Lanes(d) * hn::Lanes(d);
+  if (head != 0) PartialVector(d, head, out, op, in...);
+  Op whole = WholeVectors(d, head, tail, out, op, in...);
+  if (tail != n) PartialVector(d, n - tail, out + tail, whole, (in + tail)...);
+  return whole;
+}
+
+// a + s * b, noting whether any element as stored differs from the old one as it was
+// (unordered is unequal). The old elements of double vectors are the ones loaded.
+template <class E>
+class ModifyAndCompare {
+ public:
+  using StoredLanes = hn::Rebind<E, Doubles>;
+
+  explicit ModifyAndCompare(double s) : s_(hn::Set(Doubles(), s)) {}
+
+  HWY_INLINE Vector operator()(Vector fa, Vector fb, hn::Vec<StoredLanes> old) {
+    const Vector y = hn::Add(hn::Mul(s_, fb), fa);
+    unchanged_ = hn::And(unchanged_, hn::Eq(Stored<E>(Doubles(), y), old));
+    return y;
+  }
+  HWY_INLINE Vector operator()(Vector fa, Vector fb) { return (*this)(fa, fb, fa); }
+
+  bool changed() const { return !hn::AllTrue(StoredLanes(), unchanged_); }
+
+ private:
+  Vector s_;
+  hn::Mask<StoredLanes> unchanged_ = hn::FirstN(StoredLanes(), hn::Lanes(StoredLanes()));
+};
 
 template <class E>
 bool UpdateOf(Update update, std::span<E> a, const UpdateOperands<E>& x) {
@@ -189,22 +277,11 @@ bool UpdateOf(Update update, std::span<E> a, const UpdateOperands<E>& x) {
       return false;
     }
     case Update::kModify: {
-      // The new elements as stored, against the old ones as they were: unordered is unequal.
-      const hn::Rebind<E, Doubles> stored;
-      auto unchanged = hn::FirstN(stored, hn::Lanes(stored));
-      const auto modify = [s, d, &unchanged](Vector fa, Vector fb, hn::Vec<decltype(stored)> old) {
-        const Vector y = hn::Add(hn::Mul(s, fb), fa);
-        unchanged = hn::And(unchanged, hn::Eq(Stored<E>(d, y), old));
-        return y;
-      };
       if constexpr (std::is_same_v<E, double>) {
-        // The old elements as loaded are the old elements as they were.
-        const auto modify_doubles = [&modify](Vector fa, Vector fb) { return modify(fa, fb, fa); };
-        Transform(d, n, p, modify_doubles, p, x.b);
+        return Transform(d, n, p, ModifyAndCompare<E>(x.s), p, x.b).changed();
       } else {
-        Transform(d, n, p, modify, p, x.b, Unwidened<E>{p});
+        return Transform(d, n, p, ModifyAndCompare<E>(x.s), p, x.b, Unwidened<E>{p}).changed();
       }
-      return !hn::AllTrue(stored, unchanged);
     }
   }
   return false;
