@@ -222,16 +222,19 @@ class ModifyAndCompare {
 
   HWY_INLINE Vector operator()(Vector fa, Vector fb, hn::Vec<StoredLanes> old) {
     const Vector y = hn::Add(hn::Mul(s_, fb), fa);
-    unchanged_ = hn::And(unchanged_, hn::Eq(Stored<E>(Doubles(), y), old));
+    const auto same = hn::Eq(Stored<E>(Doubles(), y), old);
+    unchanged_ = hn::And(unchanged_, hn::VecFromMask(StoredLanes(), same));
     return y;
   }
   HWY_INLINE Vector operator()(Vector fa, Vector fb) { return (*this)(fa, fb, fa); }
 
-  bool changed() const { return !hn::AllTrue(StoredLanes(), unchanged_); }
+  bool changed() const { return !hn::AllTrue(StoredLanes(), hn::MaskFromVec(unchanged_)); }
 
  private:
   Vector s_;
-  hn::Mask<StoredLanes> unchanged_ = hn::FirstN(StoredLanes(), hn::Lanes(StoredLanes()));
+  // Accumulated in a vector: on AVX-512 a chain of mask operations costs more.
+  hn::Vec<StoredLanes> unchanged_ =
+      hn::VecFromMask(StoredLanes(), hn::FirstN(StoredLanes(), hn::Lanes(StoredLanes())));
 };
 
 template <class E>
