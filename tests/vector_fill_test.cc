@@ -162,12 +162,11 @@ TEST(VectorConversion, ConversionsAtEveryAlignmentWriteOnlyTheirOwnElements) {
   const auto singles = testing::ConversionOperand<float>(kOffsets + kLength);
   const auto doubles = testing::ConversionOperand<double>(kOffsets + kLength);
   // The target of `convert`, kLength elements from `to` on in an array with elements either
-  // side, against the element casts of the source at `from`.
-  const auto check = [&](const auto& source, std::size_t from, std::size_t to, auto convert) {
-    using To = std::conditional_t<std::is_same_v<decltype(source), const std::vector<float>&>,
-                                  double, float>;
-    const std::vector<std::remove_cvref_t<decltype(source[0])>> part(
-        source.begin() + from, source.begin() + from + kLength);
+  // side, against the element casts of the source's kLength elements from `from` on.
+  const auto check = []<class From, class To>(
+                         const std::vector<From>& source, std::size_t from, std::size_t to,
+                         void (*convert)(std::span<const From>, std::span<To>)) {
+    const std::vector<From> part(source.begin() + from, source.begin() + from + kLength);
     auto actual = testing::Operand<To>(to + kLength + kOffsets, testing::Values::kSpecial, 2);
     auto expected = actual;
     const auto casts = testing::ElementCasts<To>(part);
@@ -178,12 +177,10 @@ TEST(VectorConversion, ConversionsAtEveryAlignmentWriteOnlyTheirOwnElements) {
   for (std::size_t from = 0; from < kOffsets; ++from) {
     for (std::size_t to = 0; to < kOffsets; ++to) {
       SCOPED_TRACE("from offset " + std::to_string(from) + " to offset " + std::to_string(to));
-      ASSERT_TRUE(check(singles, from, to, [](std::span<const float> s, std::span<double> d) {
-        RN::ToLongReal(s, d);
-      }));
-      ASSERT_TRUE(check(doubles, from, to, [](std::span<const double> s, std::span<float> d) {
-        LRN::ToReal(s, d);
-      }));
+      ASSERT_TRUE(check(singles, from, to, &RN::ToLongReal));
+      ASSERT_TRUE(check(doubles, from, to, &LRN::ToReal));
+      ASSERT_TRUE(check(singles, from, to, &RN::ToReal));
+      ASSERT_TRUE(check(doubles, from, to, &LRN::ToLongReal));
     }
   }
 }

@@ -12,7 +12,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <span>
 #include <type_traits>
@@ -307,6 +306,16 @@ void NarrowDoubles(std::span<const double> from, std::span<float> to) {
   Transform(Doubles(), from.size(), to.data(), kSameValue, from.data());
 }
 
+// Loads and stores only: every bit is kept, NaN payloads and signalling NaNs included.
+template <class E>
+void CopyOf(std::span<const E> from, std::span<E> to) {
+  const hn::ScalableTag<E> de;
+  Transform(
+      de, from.size(), to.data(), [](hn::Vec<decltype(de)> v) { return v; }, from.data());
+}
+void CopyFloats(std::span<const float> from, std::span<float> to) { CopyOf(from, to); }
+void CopyDoubles(std::span<const double> from, std::span<double> to) { CopyOf(from, to); }
+
 // kChains running sums, each from +0.0, each adding its terms for k increasing: terms(fa, fb,
 // out) gives one vector of terms per chain for L elements. The terms of a block are parked
 // first, so that loads, widening and products stay off the chains of additions, and the
@@ -407,6 +416,8 @@ HWY_EXPORT(UpdateFloats);
 HWY_EXPORT(UpdateDoubles);
 HWY_EXPORT(WidenFloats);
 HWY_EXPORT(NarrowDoubles);
+HWY_EXPORT(CopyFloats);
+HWY_EXPORT(CopyDoubles);
 HWY_EXPORT(SumsOfFloats);
 HWY_EXPORT(SumsOfDoubles);
 
@@ -426,14 +437,6 @@ SumsOfPass Run(Sums kind, std::span<const float> a, const float* b, double na = 
 SumsOfPass Run(Sums kind, std::span<const double> a, const double* b, double na = 0.0,
                double nb = 0.0) {
   return TARVEX_DISPATCH(SumsOfDoubles)(kind, a, b, na, nb);
-}
-
-template <class E>
-void CopyBits(std::span<const E> from, std::span<E> to) {
-  // The same array is already its own copy.
-  if (!from.empty() && from.data() != to.data()) {
-    std::memcpy(to.data(), from.data(), from.size_bytes());
-  }
 }
 
 }  // namespace
@@ -471,8 +474,13 @@ void Convert(std::span<const float> from, std::span<double> to) {
 void Convert(std::span<const double> from, std::span<float> to) {
   TARVEX_DISPATCH(NarrowDoubles)(from, to);
 }
-void Convert(std::span<const float> from, std::span<float> to) { CopyBits(from, to); }
-void Convert(std::span<const double> from, std::span<double> to) { CopyBits(from, to); }
+// The same array is already its own copy.
+void Convert(std::span<const float> from, std::span<float> to) {
+  if (from.data() != to.data()) TARVEX_DISPATCH(CopyFloats)(from, to);
+}
+void Convert(std::span<const double> from, std::span<double> to) {
+  if (from.data() != to.data()) TARVEX_DISPATCH(CopyDoubles)(from, to);
+}
 
 double SumOfProducts(std::span<const float> a, std::span<const float> b) {
   return Run(Sums::kProducts, a, b.data())[0];
