@@ -346,7 +346,10 @@ std::array<double, kChains> SumChains(std::span<const E> a, const E* b, Terms te
     }
   };
   HWY_ALIGN Block parked[2];
-  std::array<double, kChains> sums{};
+  // The sums in locals rather than in the returned array, which the compiler cannot tell apart
+  // from the parked terms: it would store and reload each sum between blocks, a store-to-load
+  // delay on every chain.
+  double sums[kChains] = {};
   if (n != 0) park(0, parked[0]);
   for (std::size_t k0 = 0, current = 0; k0 < n; k0 += kBlock, current ^= 1) {
     if (k0 + kBlock < n) park(k0 + kBlock, parked[current ^ 1]);
@@ -355,7 +358,9 @@ std::array<double, kChains> SumChains(std::span<const E> a, const E* b, Terms te
       for (std::size_t c = 0; c < kChains; ++c) sums[c] = sums[c] + parked[current][c][i];
     }
   }
-  return sums;
+  std::array<double, kChains> result;
+  for (std::size_t c = 0; c < kChains; ++c) result[c] = sums[c];
+  return result;
 }
 
 template <class E>
