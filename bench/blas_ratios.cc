@@ -167,10 +167,17 @@ void CompareOnThreads(const std::string& name, double flops, const std::function
     openblas_set_num_threads(threads);
     tarvex::bench::EigenUseThreads(threads);
     std::vector<double> vs_blas, vs_eigen, seconds;
+    // Each implementation's threads poll for a while after its last call (OpenBLAS's for about
+    // 2^28 cycles, OpenMP's and tarvex's briefly) before they sleep; whoever runs next would
+    // share the cores with them. So each one is timed after the others' threads have settled.
+    const auto settled = [](const std::function<void()>& run) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      return SecondsPerCall(run, 0.3);
+    };
     for (int round = 0; round < rounds; ++round) {
-      const double t_ours = SecondsPerCall(ours, 0.3);
-      vs_blas.push_back(SecondsPerCall(blas, 0.3) / t_ours);
-      vs_eigen.push_back(SecondsPerCall(eigen, 0.3) / t_ours);
+      const double t_ours = settled(ours);
+      vs_blas.push_back(settled(blas) / t_ours);
+      vs_eigen.push_back(settled(eigen) / t_ours);
       seconds.push_back(t_ours);
     }
     const double t = Median(seconds);
