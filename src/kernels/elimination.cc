@@ -427,22 +427,11 @@ struct PanelUnderway {
   }
 };
 
-// Where a block of columns j .. end - 1 wider than a leaf splits: in half, in whole leaves.
-constexpr std::size_t SplitColumn(std::size_t j, std::size_t end) {
-  return j + std::max(kLeafColumns, (end - j) / 2 / kLeafColumns * kLeafColumns);
-}
-
-// Nothing to wait for.
-struct AlreadyReplayed {
-  void operator()() const {}
-};
-
 // The steps of columns j .. end - 1 from pivot row i on, until the rows run out: a leaf's step
 // by step; a wider block's left part, then its replay on the right part, then the right part.
-// A wider block calls right_replayed() before it first touches its right part.
-template <class E, class RightReplayed = AlreadyReplayed>
+template <class E>
 void EliminateBlock(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j, std::size_t end,
-                    PanelUnderway& panel, RightReplayed right_replayed = {}) {
+                    PanelUnderway& panel) {
   const std::size_t width = end - j;
   if (width <= kLeafColumns) {
     const bool whole_leaf = width == kLeafColumns;
@@ -460,23 +449,20 @@ void EliminateBlock(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j,
     }
     return;
   }
-  const std::size_t mid = SplitColumn(j, end);
+  const std::size_t mid = j + std::max(kLeafColumns, width / 2 / kLeafColumns * kLeafColumns);
   const std::size_t first_pivot = i;
   const std::size_t first_step = panel.steps;
   EliminateBlock(m, total, i, j, mid, panel);
-  right_replayed();
   ReplayPanel(m, panel.StepsFrom(first_step, first_pivot), mid, end);
   if (j == mid && i + 1 < m.rows()) EliminateBlock(m, total, i, j, end, panel);
 }
 
-// The steps of a panel, columns j .. end - 1 from pivot row i on, entered in the record given;
-// right_replayed as EliminateBlock's.
-template <class E, class RightReplayed>
+// The steps of a panel, columns j .. end - 1 from pivot row i on, entered in the record given.
+template <class E>
 Panel EliminatePanel(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j, std::size_t end,
-                     std::size_t* pivot_rows, Operation* operations, double* multipliers,
-                     RightReplayed right_replayed) {
+                     std::size_t* pivot_rows, Operation* operations, double* multipliers) {
   PanelUnderway panel{i, 0, pivot_rows, operations, multipliers};
-  EliminateBlock(m, total, i, j, end, panel, right_replayed);
+  EliminateBlock(m, total, i, j, end, panel);
   return panel.StepsFrom(0, panel.first_pivot);
 }
 
@@ -500,11 +486,9 @@ std::size_t FirstPanelColumns(MatrixView<E> m) {
 }
 
 // Panel after panel, each one's replay on the trailing columns shared among threads while one
-// of them eliminates the next panel. That one replays the panel on the left part of the next
-// panel's columns and eliminates it while another thread replays the panel on the right part,
-// which the elimination touches only after its left part. The columns of a block receive all
-// their operations from one thread, in step order, and the blocks are disjoint, so the bits do
-// not depend on the threads.
+// of them, having replayed it on the next panel's columns first, eliminates the next panel.
+// The columns of a block receive all their operations from one thread, in step order, and the
+// next panel and the trailing blocks are disjoint, so the bits do not depend on the threads.
 template <class E>
 void TriangularizeOf(MatrixView<E> m, bool total) {
   const std::size_t rows = m.rows();
@@ -518,12 +502,12 @@ void TriangularizeOf(MatrixView<E> m, bool total) {
     return;
   }
   std::size_t pivot_rows[EliminationRecord::kPanels][kPanelColumns];
-  const auto eliminate = [&](std::size_t r, std::size_t end, auto right_replayed) {
+  const auto eliminate = [&](std::size_t r, std::size_t end) {
     return EliminatePanel(m, total, i, j, end, pivot_rows[r], record.operations(r),
-                          record.multipliers(r), right_replayed);
+                          record.multipliers(r));
   };
   std::size_t end = std::min(cols, FirstPanelColumns(m));
-  Panel panel = eliminate(0, end, AlreadyReplayed{});
+  Panel panel = eliminate(0, end);
   for (std::size_t r = 1; end < cols; r ^= 1) {
     // Without a next pivot row, the trailing columns start right here.
     const std::size_t next_end = i + 1 < rows ? std::min(cols, end + kPanelColumns) : end;
@@ -535,26 +519,10 @@ void TriangularizeOf(MatrixView<E> m, bool total) {
     const std::size_t blocks = std::min(segments, parts * kBlocksPerThread);
     std::atomic<std::size_t> next_block{0};
     Panel next = panel;
-    // The right part of the next panel's columns, replayed by the first thread to claim it.
-    const std::size_t split = next_end - end > kLeafColumns ? SplitColumn(end, next_end) : next_end;
-    std::atomic<bool> right_claimed{split == next_end};
-    std::atomic<bool> right_replayed{split == next_end};
-    const auto replay_right = [&] {
-      if (!right_claimed.exchange(true, std::memory_order_acq_rel)) {
-        ReplayPanel(m, panel, split, next_end);
-        right_replayed.store(true, std::memory_order_release);
-      }
-    };
     auto part = [&](std::size_t p) {
       if (p == 0 && next_end > end) {
-        ReplayPanel(m, panel, end, split);
-        next = eliminate(r, next_end, [&] {
-          replay_right();
-          // Claimed by a thread that is replaying it and waits on nothing.
-          while (!right_replayed.load(std::memory_order_acquire)) hwy::Pause();
-        });
-      } else {
-        replay_right();
+        ReplayPanel(m, panel, end, next_end);
+        next = eliminate(r, next_end);
       }
       for (std::size_t b = next_block.fetch_add(1); b < blocks; b = next_block.fetch_add(1)) {
         const std::size_t begin = next_end + ShareBegin(segments, blocks, b) * kSegmentWidth;
