@@ -1,5 +1,6 @@
 // Triangularization by Gaussian elimination, and the Triangularize forwarders of the vector and
 // matrix instances.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -461,13 +462,13 @@ void ExpectAsRowByRow(const TestMatrix<E>& input, const std::string& what) {
   }
 }
 
-// The kernels eliminate a panel of 64 columns at a time, in two sub-panels of 32, and replay
-// it on the columns to its right in segments of a few vectors: one short of, at and one past
-// each of those edges, in rows and in columns, with wide and tall shapes, one row and one
-// column.
+// The kernels eliminate a panel of 64 columns at a time, halving it down to leaves of 8 or
+// more columns, and replay each part on the columns to its right in segments of a few vectors:
+// one short of, at and one past each of those edges, in rows and in columns, with wide and
+// tall shapes, one row and one column.
 TYPED_TEST(GaussElimTest, EveryShapeAndContentAsRowByRow) {
   using E = typename TestFixture::E;
-  constexpr std::size_t kSizes[] = {1, 2, 31, 32, 33, 63, 64, 65, 71, 100, 129};
+  constexpr std::size_t kSizes[] = {1, 2, 8, 9, 17, 31, 32, 33, 63, 64, 65, 71, 100, 129};
   ContentMaker<E> maker;
   for (const auto& [content, name] : kContents) {
     for (const std::size_t rows : kSizes) {
@@ -475,6 +476,38 @@ TYPED_TEST(GaussElimTest, EveryShapeAndContentAsRowByRow) {
         const TestMatrix<E> input = maker.Make(content, rows, cols);
         ExpectAsRowByRow<typename TestFixture::G>(
             input, std::string(name) + ", " + std::to_string(rows) + " x " + std::to_string(cols));
+      }
+    }
+  }
+}
+
+// The first panel is narrower when that starts the later ones on a cache line: the same bits
+// at every start of the matrix within a line, with rows of whole lines (where every row starts
+// its panels on a line) and rows of odd length.
+TYPED_TEST(GaussElimTest, EveryStartInACacheLineAsRowByRow) {
+  using E = typename TestFixture::E;
+  constexpr std::size_t kPerLine = 64 / sizeof(E);
+  ContentMaker<E> maker;
+  for (const auto& [rows, cols] :
+       {std::pair<std::size_t, std::size_t>{90, 10 * kPerLine}, {70, 133}}) {
+    for (const Content content : {Content::kTies, Content::kSpecialValues}) {
+      const TestMatrix<E> input = maker.Make(content, rows, cols);
+      std::vector<E> storage(rows * cols + 2 * kPerLine);
+      const std::size_t to_line =
+          (64 - reinterpret_cast<std::uintptr_t>(storage.data()) % 64) % 64 / sizeof(E);
+      for (std::size_t start = 0; start < kPerLine; ++start) {
+        E* const data = storage.data() + to_line + start;
+        for (const bool total : {false, true}) {
+          TestMatrix<E> expected = input;
+          EliminateRowByRow(expected, total);
+          std::copy(input.elements.begin(), input.elements.end(), data);
+          TestFixture::G::Triangularize(MatrixView<E>(data, rows, cols), total);
+          TestMatrix<E> result(rows, cols);
+          result.elements.assign(data, data + rows * cols);
+          ASSERT_EQ(BitsUpToNaNPayloads(result), BitsUpToNaNPayloads(expected))
+              << rows << " x " << cols << " from element " << start << " of a line, total "
+              << total;
+        }
       }
     }
   }

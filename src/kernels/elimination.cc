@@ -2,7 +2,8 @@
 // its own columns while what each step does to each candidate row is recorded; the record is
 // then replayed on the columns to the panel's right, a segment of each row held in registers
 // while it receives all of its operations in step order. Within the panel, the same is done
-// with sub-panels of kSubPanelColumns columns.
+// recursively: its left half is eliminated and replayed on its right half, which is then
+// eliminated, down to leaves of a vector or two whose steps keep the pivot row in registers.
 //
 // Replaying row after row gives every element the operations, operands and order of the
 // column-by-column elimination: operations on two candidate rows meet only in a pivot row, a
@@ -33,9 +34,8 @@ namespace tarvex::kernels {
 
 // The columns of a panel, the same on every target so that one record serves them all. A
 // panel's steps are replayed together on the columns to its right, each row segment loaded
-// once for all of them; the panel itself is eliminated in sub-panels of kSubPanelColumns.
+// once for all of them.
 inline constexpr std::size_t kPanelColumns = 64;
-inline constexpr std::size_t kSubPanelColumns = 32;
 // The candidate rows a record holds below a panel's first pivot row: 16 Ki rows, 9 MiB for
 // each of two panels, of which only the pages that a matrix's rows reach are ever touched.
 inline constexpr std::size_t kRecordRows = std::size_t{1} << 14;
@@ -334,6 +334,73 @@ void ReplayPanel(MatrixView<E> m, const Panel& panel, std::size_t first_column, 
   ReplayNarrowing<kSegmentVectors / 2>(m, panel, c, end);
 }
 
+// The columns of a leaf: at least 8, in whole vectors.
+constexpr std::size_t kLeafVectors = kLanes >= 8 ? 1 : 8 / kLanes;
+constexpr std::size_t kLeafColumns = kLeafVectors * kLanes;
+
+// EliminateColumn on the kLeafColumns columns from `leaf`, which include j, with the pivot
+// row's segment kept in registers while the candidates pass: each candidate row is read and,
+// when exchanged or eliminated, written once. Lanes left of j are kept by every operation.
+template <class E>
+void EliminateLeafColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::size_t leaf,
+                         const StepRecord& record) {
+  const Doubles d;
+  const hn::Rebind<E, Doubles> de;
+  const std::size_t lanes = hn::Lanes(d);
+  const std::size_t at = j - leaf;
+  E* HWY_RESTRICT pivot_row = m.row(i).data() + leaf;
+  hn::Vec<decltype(de)> pivot[kLeafVectors];
+  hn::Vec<Doubles> widened[kLeafVectors];
+  hn::Mask<decltype(de)> from_j[kLeafVectors];
+  hn::Mask<decltype(de)> at_j[kLeafVectors];
+  for (std::size_t v = 0; v < kLeafVectors; ++v) {
+    pivot[v] = hn::LoadU(de, pivot_row + v * lanes);
+    widened[v] = Widened(de, pivot[v]);
+    const std::size_t first = v * lanes;
+    from_j[v] = hn::Not(hn::FirstN(de, at > first ? at - first : 0));
+    at_j[v] = hn::AndNot(hn::Not(hn::FirstN(de, at + 1 > first ? at + 1 - first : 0)), from_j[v]);
+  }
+  E pivot_entry = pivot_row[at];
+  for (std::size_t k = i + 1; k < m.rows(); ++k) {
+    E* HWY_RESTRICT row = m.row(k).data() + leaf;
+    const E entry = row[at];
+    const bool exchange =
+        !(detail::Magnitude(detail::Widen(entry)) <= detail::Magnitude(detail::Widen(pivot_entry)));
+    const E entry_after = exchange ? detail::Negate(pivot_entry) : entry;
+    const bool eliminate = entry_after != E{0};
+    Operation done = kNone;
+    if (exchange || eliminate) {
+      hn::Vec<decltype(de)> segment[kLeafVectors];
+      for (std::size_t v = 0; v < kLeafVectors; ++v) segment[v] = hn::LoadU(de, row + v * lanes);
+      if (exchange) {
+        for (std::size_t v = 0; v < kLeafVectors; ++v) {
+          const auto moving_down = hn::Xor(pivot[v], hn::SignBit(de));
+          pivot[v] = hn::IfThenElse(from_j[v], segment[v], pivot[v]);
+          widened[v] = Widened(de, pivot[v]);
+          segment[v] = hn::IfThenElse(from_j[v], moving_down, segment[v]);
+        }
+        pivot_entry = entry;
+        done = kExchanged;
+      }
+      if (eliminate) {
+        const double s = detail::Widen(entry_after) / detail::Widen(pivot_entry);
+        const auto multiplier = hn::Set(d, s);
+        for (std::size_t v = 0; v < kLeafVectors; ++v) {
+          // The eliminated entry is stored +0, not computed: the difference could leave residue.
+          const auto kept = hn::IfThenZeroElse(at_j[v], segment[v]);
+          const auto after_j = hn::AndNot(at_j[v], from_j[v]);
+          segment[v] = hn::IfThenElse(after_j, Updated(de, segment[v], multiplier, widened[v]), kept);
+        }
+        done = static_cast<Operation>(done | kEliminated);
+        record.multipliers[(k - record.first_pivot - 1) * kPanelColumns] = s;
+      }
+      for (std::size_t v = 0; v < kLeafVectors; ++v) hn::StoreU(segment[v], de, row + v * lanes);
+    }
+    record.operations[(k - record.first_pivot - 1) * kPanelColumns] = done;
+  }
+  for (std::size_t v = 0; v < kLeafVectors; ++v) hn::StoreU(pivot[v], de, pivot_row + v * lanes);
+}
+
 // One step at pivot position (i, j) on columns j .. end - 1, and the pivot row it leaves next.
 // With `total`, a column without a usable pivot does not consume the row.
 template <class E>
@@ -343,33 +410,60 @@ void EliminateStep(MatrixView<E> m, bool total, std::size_t& i, std::size_t j, s
   if (!total || m.row(i)[j] != E{0}) ++i;
 }
 
-// The steps of a panel, columns j .. end - 1 from pivot row i on, kSubPanelColumns columns at
-// a time: each sub-panel's operations are replayed on the panel's columns to its right before
-// those are eliminated. Enters each step's pivot row and operations in the record given, whose
-// row 0 is the candidate below the panel's first pivot row.
+// A panel as its steps are taken: each step's pivot row, and the record whose row 0 is the
+// candidate below the panel's first pivot row.
+struct PanelUnderway {
+  std::size_t first_pivot;
+  std::size_t steps;
+  std::size_t* pivot_rows;
+  Operation* operations;
+  double* multipliers;
+
+  // The steps from `first_step` on, whose first pivot row is `first_pivot_of_steps`.
+  Panel StepsFrom(std::size_t first_step, std::size_t first_pivot_of_steps) const {
+    const std::size_t entry = (first_pivot_of_steps - first_pivot) * kPanelColumns + first_step;
+    return Panel{first_pivot_of_steps, steps - first_step, pivot_rows + first_step,
+                 operations + entry, multipliers + entry};
+  }
+};
+
+// The steps of columns j .. end - 1 from pivot row i on, until the rows run out: a leaf's step
+// by step; a wider block's left part, then its replay on the right part, then the right part.
+template <class E>
+void EliminateBlock(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j, std::size_t end,
+                    PanelUnderway& panel) {
+  const std::size_t width = end - j;
+  if (width <= kLeafColumns) {
+    const bool whole_leaf = width == kLeafColumns;
+    const std::size_t leaf = j;
+    for (; j < end && i + 1 < m.rows(); ++j, ++panel.steps) {
+      panel.pivot_rows[panel.steps] = i;
+      const StepRecord step{panel.operations + panel.steps, panel.multipliers + panel.steps,
+                            panel.first_pivot};
+      if (whole_leaf) {
+        EliminateLeafColumn(m, i, j, leaf, step);
+      } else {
+        EliminateColumn(m, i, j, end, &step);
+      }
+      if (!total || m.row(i)[j] != E{0}) ++i;
+    }
+    return;
+  }
+  const std::size_t mid = j + std::max(kLeafColumns, width / 2 / kLeafColumns * kLeafColumns);
+  const std::size_t first_pivot = i;
+  const std::size_t first_step = panel.steps;
+  EliminateBlock(m, total, i, j, mid, panel);
+  ReplayPanel(m, panel.StepsFrom(first_step, first_pivot), mid, end);
+  if (j == mid && i + 1 < m.rows()) EliminateBlock(m, total, i, j, end, panel);
+}
+
+// The steps of a panel, columns j .. end - 1 from pivot row i on, entered in the record given.
 template <class E>
 Panel EliminatePanel(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j, std::size_t end,
                      std::size_t* pivot_rows, Operation* operations, double* multipliers) {
-  const std::size_t first_pivot = i;
-  std::size_t steps = 0;
-  while (j < end && i + 1 < m.rows()) {
-    const std::size_t sub_end = std::min(end, j + kSubPanelColumns);
-    const std::size_t sub_first_pivot = i;
-    const std::size_t first_step = steps;
-    for (; j < sub_end && i + 1 < m.rows(); ++j, ++steps) {
-      pivot_rows[steps] = i;
-      const StepRecord step{operations + steps, multipliers + steps, first_pivot};
-      EliminateStep(m, total, i, j, sub_end, &step);
-    }
-    if (sub_end < end) {
-      const std::size_t entry = (sub_first_pivot - first_pivot) * kPanelColumns + first_step;
-      ReplayPanel(m,
-                  Panel{sub_first_pivot, steps - first_step, pivot_rows + first_step,
-                        operations + entry, multipliers + entry},
-                  sub_end, end);
-    }
-  }
-  return Panel{first_pivot, steps, pivot_rows, operations, multipliers};
+  PanelUnderway panel{i, 0, pivot_rows, operations, multipliers};
+  EliminateBlock(m, total, i, j, end, panel);
+  return panel.StepsFrom(0, panel.first_pivot);
 }
 
 // The least replay worth a thread of its own, in updates.
@@ -377,6 +471,19 @@ constexpr std::size_t kUpdatesPerThread = std::size_t{1} << 20;
 // Blocks of the trailing columns per thread, taken in turn by whichever thread is free, so
 // that the one that eliminates the next panel takes fewer.
 constexpr std::size_t kBlocksPerThread = 4;
+
+// The columns of the first panel: fewer than kPanelColumns when that makes every later panel,
+// and the segments replayed, start on a cache line in row 0, and in every row whose length is
+// a whole number of cache lines. Loads and stores then split no line.
+template <class E>
+std::size_t FirstPanelColumns(MatrixView<E> m) {
+  constexpr std::size_t kCacheLine = 64;
+  constexpr std::size_t kPerLine = kCacheLine / sizeof(E);
+  const auto address = reinterpret_cast<std::uintptr_t>(m.row(0).data());
+  if (address % sizeof(E) != 0) return kPanelColumns;
+  const std::size_t to_line = (kCacheLine - address % kCacheLine) % kCacheLine / sizeof(E);
+  return kPanelColumns - (kPerLine - to_line) % kPerLine;
+}
 
 // Panel after panel, each one's replay on the trailing columns shared among threads while one
 // of them, having replayed it on the next panel's columns first, eliminates the next panel.
@@ -390,7 +497,7 @@ void TriangularizeOf(MatrixView<E> m, bool total) {
   std::size_t i = 0;
   std::size_t j = 0;
   // Without the record every step runs on all of its columns, the row-by-row elimination.
-  if (cols <= kSubPanelColumns || rows - 1 > kRecordRows || !record.Ready()) {
+  if (cols <= kLeafColumns || rows - 1 > kRecordRows || !record.Ready()) {
     for (; i + 1 < rows && j < cols; ++j) EliminateStep<E>(m, total, i, j, cols, nullptr);
     return;
   }
@@ -399,7 +506,7 @@ void TriangularizeOf(MatrixView<E> m, bool total) {
     return EliminatePanel(m, total, i, j, end, pivot_rows[r], record.operations(r),
                           record.multipliers(r));
   };
-  std::size_t end = std::min(cols, kPanelColumns);
+  std::size_t end = std::min(cols, FirstPanelColumns(m));
   Panel panel = eliminate(0, end);
   for (std::size_t r = 1; end < cols; r ^= 1) {
     // Without a next pivot row, the trailing columns start right here.
