@@ -330,6 +330,8 @@ enum class Content {
   kZeroColumns,     // whole columns of zeros, of both signs, in and after the first panel
   kZeroRows,        // rows already zero, of both signs
   kSpecialValues,   // NaNs with payloads (quiet and signalling), infinities, -0.0, subnormals
+  kNaNsAmongZeros,  // columns of NaNs and zeros: a NaN pivot exchanged for a zero can leave a
+                    // step that changed rows without a usable pivot, whose row the next one uses
   kTinyMultipliers  // rows far below the pivot rows: subnormal or underflowing multipliers
 };
 
@@ -395,6 +397,17 @@ class ContentMaker {
         }
         break;
       }
+      case Content::kNaNsAmongZeros:
+        for (std::size_t j = 0; j < cols; ++j) {
+          if (Chance(0.4)) {
+            for (std::size_t i = 0; i < rows; ++i) {
+              m(i, j) = Chance(0.3)   ? testing::PayloadNaN<E>(Chance(0.5))
+                        : Chance(0.5) ? E{0}
+                                      : -E{0};
+            }
+          }
+        }
+        break;
       case Content::kTinyMultipliers: {
         // Double multipliers below the normal range, or float updates in the subnormal range.
         constexpr bool kDouble = std::is_same_v<E, double>;
@@ -436,6 +449,7 @@ constexpr NamedContent kContents[] = {
     {Content::kZeroColumns, "zero columns"},
     {Content::kZeroRows, "zero rows"},
     {Content::kSpecialValues, "special values"},
+    {Content::kNaNsAmongZeros, "NaNs among zeros"},
     {Content::kTinyMultipliers, "tiny multipliers"},
 };
 

@@ -8,7 +8,9 @@
 // Replaying row after row gives every element the operations, operands and order of the
 // column-by-column elimination: operations on two candidate rows meet only in a pivot row, a
 // pivot row lies above every row it acts on (so it has received all of its own operations
-// before it acts), and a step that consumes no row has no operations.
+// before it acts), and a step that consumes no row has no operations, or ends its panel: with
+// a NaN pivot exchanged for a zero it can change rows and still leave its pivot row to the
+// next step, which needs every exchange of this one done first.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "kernels/elimination.cc"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -108,11 +110,13 @@ constexpr std::size_t kSegmentVectors = 4;
 // One step at pivot position (i, j), on columns j .. end - 1: each candidate row is exchanged
 // with the pivot row when its entry's magnitude is not <= the pivot's (a NaN exchanges), the
 // row moving down negated, then eliminated unless its entry is zero. With `record`, what
-// happened to each candidate is entered there.
+// happened to each candidate is entered there. Whether any candidate was exchanged or
+// eliminated.
 template <class E>
-void EliminateColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::size_t end,
+bool EliminateColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::size_t end,
                      const StepRecord* record) {
   E* HWY_RESTRICT pivot = m.row(i).data();
+  bool acted = false;
   for (std::size_t k = i + 1; k < m.rows(); ++k) {
     E* HWY_RESTRICT row = m.row(k).data();
     Operation done = kNone;
@@ -137,7 +141,9 @@ void EliminateColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::size_t 
       if (record != nullptr) record->multipliers[(k - record->first_pivot - 1) * kPanelColumns] = s;
     }
     if (record != nullptr) record->operations[(k - record->first_pivot - 1) * kPanelColumns] = done;
+    acted |= done != kNone;
   }
+  return acted;
 }
 
 // Exact.
@@ -342,7 +348,7 @@ constexpr std::size_t kLeafColumns = kLeafVectors * kLanes;
 // row's segment kept in registers while the candidates pass: each candidate row is read and,
 // when exchanged or eliminated, written once. Lanes left of j are kept by every operation.
 template <class E>
-void EliminateLeafColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::size_t leaf,
+bool EliminateLeafColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::size_t leaf,
                          const StepRecord& record) {
   const Doubles d;
   const hn::Rebind<E, Doubles> de;
@@ -361,6 +367,7 @@ void EliminateLeafColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::siz
     at_j[v] = hn::AndNot(hn::Not(hn::FirstN(de, at + 1 > first ? at + 1 - first : 0)), from_j[v]);
   }
   E pivot_entry = pivot_row[at];
+  bool acted = false;
   for (std::size_t k = i + 1; k < m.rows(); ++k) {
     E* HWY_RESTRICT row = m.row(k).data() + leaf;
     const E entry = row[at];
@@ -389,7 +396,8 @@ void EliminateLeafColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::siz
           // The eliminated entry is stored +0, not computed: the difference could leave residue.
           const auto kept = hn::IfThenZeroElse(at_j[v], segment[v]);
           const auto after_j = hn::AndNot(at_j[v], from_j[v]);
-          segment[v] = hn::IfThenElse(after_j, Updated(de, segment[v], multiplier, widened[v]), kept);
+          segment[v] =
+              hn::IfThenElse(after_j, Updated(de, segment[v], multiplier, widened[v]), kept);
         }
         done = static_cast<Operation>(done | kEliminated);
         record.multipliers[(k - record.first_pivot - 1) * kPanelColumns] = s;
@@ -397,8 +405,10 @@ void EliminateLeafColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::siz
       for (std::size_t v = 0; v < kLeafVectors; ++v) hn::StoreU(segment[v], de, row + v * lanes);
     }
     record.operations[(k - record.first_pivot - 1) * kPanelColumns] = done;
+    acted |= done != kNone;
   }
   for (std::size_t v = 0; v < kLeafVectors; ++v) hn::StoreU(pivot[v], de, pivot_row + v * lanes);
+  return acted;
 }
 
 // One step at pivot position (i, j) on columns j .. end - 1, and the pivot row it leaves next.
@@ -418,6 +428,10 @@ struct PanelUnderway {
   std::size_t* pivot_rows;
   Operation* operations;
   double* multipliers;
+  // Set by a step that changed rows yet leaves its pivot row to the next step (total, a NaN
+  // pivot exchanged for a zero): replayed row by row, a row would meet that pivot row before
+  // this step's exchanges with the rows below it, so the panel ends with this step.
+  bool ended = false;
 
   // The steps from `first_step` on, whose first pivot row is `first_pivot_of_steps`.
   Panel StepsFrom(std::size_t first_step, std::size_t first_pivot_of_steps) const {
@@ -427,8 +441,9 @@ struct PanelUnderway {
   }
 };
 
-// The steps of columns j .. end - 1 from pivot row i on, until the rows run out: a leaf's step
-// by step; a wider block's left part, then its replay on the right part, then the right part.
+// The steps of columns j .. end - 1 from pivot row i on, until the rows run out or the panel
+// ends: a leaf's step by step; a wider block's left part, then its replay on the right part,
+// then the right part.
 template <class E>
 void EliminateBlock(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j, std::size_t end,
                     PanelUnderway& panel) {
@@ -440,12 +455,16 @@ void EliminateBlock(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j,
       panel.pivot_rows[panel.steps] = i;
       const StepRecord step{panel.operations + panel.steps, panel.multipliers + panel.steps,
                             panel.first_pivot};
-      if (whole_leaf) {
-        EliminateLeafColumn(m, i, j, leaf, step);
-      } else {
-        EliminateColumn(m, i, j, end, &step);
+      const bool acted = whole_leaf ? EliminateLeafColumn(m, i, j, leaf, step)
+                                    : EliminateColumn(m, i, j, end, &step);
+      if (!total || m.row(i)[j] != E{0}) {
+        ++i;
+      } else if (acted) {
+        ++j;
+        ++panel.steps;
+        panel.ended = true;
+        return;
       }
-      if (!total || m.row(i)[j] != E{0}) ++i;
     }
     return;
   }
@@ -454,7 +473,7 @@ void EliminateBlock(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j,
   const std::size_t first_step = panel.steps;
   EliminateBlock(m, total, i, j, mid, panel);
   ReplayPanel(m, panel.StepsFrom(first_step, first_pivot), mid, end);
-  if (j == mid && i + 1 < m.rows()) EliminateBlock(m, total, i, j, end, panel);
+  if (j == mid && i + 1 < m.rows() && !panel.ended) EliminateBlock(m, total, i, j, end, panel);
 }
 
 // The steps of a panel, columns j .. end - 1 from pivot row i on, entered in the record given.
@@ -508,9 +527,14 @@ void TriangularizeOf(MatrixView<E> m, bool total) {
   };
   std::size_t end = std::min(cols, FirstPanelColumns(m));
   Panel panel = eliminate(0, end);
-  for (std::size_t r = 1; end < cols; r ^= 1) {
-    // Without a next pivot row, the trailing columns start right here.
-    const std::size_t next_end = i + 1 < rows ? std::min(cols, end + kPanelColumns) : end;
+  // `end`: the first column that has yet to receive `panel`. A panel that ended early leaves its
+  // own columns from j on with all of its operations; the next one starts there.
+  for (std::size_t r = 1;; r ^= 1) {
+    const bool next_panel = i + 1 < rows && j < cols;
+    if (!next_panel && end == cols) return;
+    // Without a next panel, the trailing columns start right here.
+    const std::size_t next_end =
+        next_panel ? std::max(end, std::min(cols, j + kPanelColumns)) : end;
     const std::size_t columns = cols - next_end;
     const std::size_t segments = (columns + kSegmentWidth - 1) / kSegmentWidth;
     const std::size_t updates = (rows - panel.first_pivot) * columns * panel.steps;
@@ -520,7 +544,7 @@ void TriangularizeOf(MatrixView<E> m, bool total) {
     std::atomic<std::size_t> next_block{0};
     Panel next = panel;
     auto part = [&](std::size_t p) {
-      if (p == 0 && next_end > end) {
+      if (p == 0 && next_panel) {
         ReplayPanel(m, panel, end, next_end);
         next = eliminate(r, next_end);
       }
@@ -531,7 +555,7 @@ void TriangularizeOf(MatrixView<E> m, bool total) {
       }
     };
     RunParts(parts, part);
-    if (next_end == end) return;
+    if (!next_panel) return;
     end = next_end;
     panel = next;
   }
