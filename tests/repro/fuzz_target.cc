@@ -128,6 +128,9 @@ double ConsumeScalar(FuzzedDataProvider& in) { return ConsumeElement<double>(in)
 
 constexpr std::size_t kMaxLength = 40;
 constexpr std::size_t kMaxSide = 9;
+// Wide enough for the elimination's leaves, halved panels and the step from one panel to the
+// next; the elements past the input's end are zeros, which make columns without pivots.
+constexpr std::size_t kMaxEliminationSide = 80;
 
 // --- Vectors ---
 
@@ -411,7 +414,8 @@ void CheckMul(FuzzedDataProvider& in) {
 template <class V, class MX>
 void CheckTriangularize(FuzzedDataProvider& in) {
   using E = typename MX::ElemT;
-  const std::size_t rows = ConsumeSize(in, kMaxSide), cols = ConsumeSize(in, kMaxSide);
+  const std::size_t rows = ConsumeSize(in, kMaxEliminationSide);
+  const std::size_t cols = ConsumeSize(in, kMaxEliminationSide);
   const bool total = in.ConsumeBool();
   const int entry = in.ConsumeIntegralInRange(0, 2);
   Operand<E> m = ConsumeMatrix<E>(in, rows, cols), want = m;
