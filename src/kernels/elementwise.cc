@@ -60,14 +60,10 @@ Unwidened<T> operator+(Unwidened<T> operand, std::size_t k) {
   return {operand.p + k};
 }
 
-// A vector of D's lanes from T's at p: loaded as they are, or widened exactly.
+// An operand's vector: widened into D's lanes, or as it is if Unwidened.
 template <class D, class T>
 HWY_INLINE hn::Vec<D> LoadAs(D d, const T* p) {
-  if constexpr (std::is_same_v<T, hn::TFromD<D>>) {
-    return hn::LoadU(d, p);
-  } else {
-    return hn::PromoteTo(d, hn::LoadU(hn::Rebind<T, D>(), p));
-  }
+  return LoadWidened(d, p);
 }
 
 template <class D, class T>
@@ -358,9 +354,7 @@ std::array<double, kChains> SumChains(std::span<const E> a, const E* b, Terms te
       for (std::size_t c = 0; c < kChains; ++c) sums[c] = sums[c] + parked[current][c][i];
     }
   }
-  std::array<double, kChains> result;
-  for (std::size_t c = 0; c < kChains; ++c) result[c] = sums[c];
-  return result;
+  return std::to_array(sums);
 }
 
 template <class E>

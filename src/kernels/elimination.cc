@@ -146,17 +146,6 @@ bool EliminateColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::size_t 
   return acted;
 }
 
-// Exact.
-template <class DE>
-HWY_INLINE auto Widened(DE de, hn::Vec<DE> v) {
-  if constexpr (std::is_same_v<hn::TFromD<DE>, double>) {
-    (void)de;
-    return v;
-  } else {
-    return hn::PromoteTo(hn::Rebind<double, DE>(), v);
-  }
-}
-
 // widen(x) - s * p, rounded to E: one update of the row-by-row elimination, p already widened.
 template <class DE, class VD>
 HWY_INLINE hn::Vec<DE> Updated(DE de, hn::Vec<DE> x, VD s, VD p) {

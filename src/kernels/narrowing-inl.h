@@ -1,5 +1,6 @@
-// Internal, included by kernel sources inside their per-target compilation: doubles rounded to
-// an element type as the reference loops' stores round them.
+// Internal, included by kernel sources inside their per-target compilation: elements widened to
+// double exactly, and doubles rounded to an element type as the reference loops' stores round
+// them.
 #if defined(TARVEX_SRC_KERNELS_NARROWING_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef TARVEX_SRC_KERNELS_NARROWING_INL_H_
 #undef TARVEX_SRC_KERNELS_NARROWING_INL_H_
@@ -16,6 +17,29 @@
 
 HWY_BEFORE_NAMESPACE();
 namespace tarvex::kernels::HWY_NAMESPACE {
+
+// v's lanes as doubles, exactly (the identity for double).
+template <class DE>
+HWY_INLINE auto Widened(DE de, hwy::HWY_NAMESPACE::Vec<DE> v) {
+  namespace hn = hwy::HWY_NAMESPACE;
+  if constexpr (std::is_same_v<hn::TFromD<DE>, double>) {
+    (void)de;
+    return v;
+  } else {
+    return hn::PromoteTo(hn::Rebind<double, DE>(), v);
+  }
+}
+
+// A vector of D's lanes from T's at p: loaded as they are, or widened exactly.
+template <class D, class T>
+HWY_INLINE hwy::HWY_NAMESPACE::Vec<D> LoadWidened(D d, const T* p) {
+  namespace hn = hwy::HWY_NAMESPACE;
+  if constexpr (std::is_same_v<T, hn::TFromD<D>>) {
+    return hn::LoadU(d, p);
+  } else {
+    return hn::PromoteTo(d, hn::LoadU(hn::Rebind<T, D>(), p));
+  }
+}
 
 // v's doubles as DE's lanes, rounded under the current rounding mode (the identity for double).
 // Highway's emulated targets clamp doubles beyond the float range instead of rounding them to

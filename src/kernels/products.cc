@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "ieee.h"
+#include "kernels/narrowing-inl.h"
 #include "kernels/products.h"
 #include "loops.h"
 
@@ -115,16 +116,6 @@ HWY_INLINE void Tile(const double* HWY_RESTRICT left, const double* HWY_RESTRICT
     for (std::size_t v = 0; v < kTileVectors; ++v) {
       hn::StoreU(acc[i][v], d, sums + i * stride + v * kLanes);
     }
-  }
-}
-
-// A vector of doubles from E's at p, widened exactly.
-template <class D, class E>
-HWY_INLINE hn::Vec<D> LoadWidened(D d, const E* HWY_RESTRICT p) {
-  if constexpr (std::is_same_v<E, double>) {
-    return hn::LoadU(d, p);
-  } else {
-    return hn::PromoteTo(d, hn::LoadU(hn::Rebind<E, D>(), p));
   }
 }
 
