@@ -9,6 +9,7 @@
 
 #include "harness.h"
 #include "iostream_peer.h"
+#include "latency_bound.h"
 
 namespace tarvex::bench {
 
@@ -26,7 +27,7 @@ void UseOneOpenBlasThread();
 
 template <class Operands>
 std::vector<Peer<Operands>> FoundPeers() {
-  std::vector<Peer<Operands>> peers = {IostreamPeer<Operands>()};
+  std::vector<Peer<Operands>> peers = {IostreamPeer<Operands>(), LatencyBound<Operands>()};
 #ifdef TARVEX_BENCH_EIGEN
   peers.push_back(EigenPeer<Operands>());
 #endif

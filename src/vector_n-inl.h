@@ -288,6 +288,12 @@ void VectorN<Rep>::Decompose(T a, T b) {
     return;
   }
   const double s = sums.ab / sums.bb;
+  if (n >= detail::kKernelElements && detail::Disjoint(a, b)) {
+    // a first, from b as it was: the remainder uses the unrounded projection s * b[k].
+    kernels::SubScaled(a.first(n), s, ConstT(b).first(n));
+    kernels::Scale(s, b.first(n));
+    return;
+  }
   for (std::uint32_t k = 0; k < n; ++k) {
     const double fa = detail::Widen(a[k]);
     const double fb = detail::Widen(b[k]);

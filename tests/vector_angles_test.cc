@@ -166,6 +166,30 @@ TYPED_TEST(VectorAngles, AgreeBitForBitWithTheDefiningLoops) {
   }
 }
 
+// a with itself, and a and b overlapping by all but one element either way: every element as
+// the loop leaves it, which writes b[k] and then a[k] before it reads index k + 1.
+TYPED_TEST(VectorAngles, DecomposeOfSharedStorageFollowsTheLoop) {
+  using V = TypeParam;
+  using E = typename V::ElemT;
+  for (std::size_t n : testing::kDifferentialLengths) {
+    if (n == 0) continue;
+    for (const int shift : {0, 1, -1}) {
+      SCOPED_TRACE("n = " + std::to_string(n) + ", b shifted by " + std::to_string(shift));
+      auto expected = testing::Operand<E>(n + 1, testing::Values::kOrdinary, 0);
+      auto actual = expected;
+      const auto halves = [&](std::vector<E>& v) {
+        const std::span<E> all(v);
+        return std::pair(all.subspan(shift < 0 ? 1 : 0, n), all.subspan(shift > 0 ? 1 : 0, n));
+      };
+      const auto [expected_a, expected_b] = halves(expected);
+      reference::Decompose<E>(expected_a, expected_b);
+      const auto [a, b] = halves(actual);
+      V::Decompose(a, b);
+      ASSERT_EQ(Bits(actual), Bits(expected));
+    }
+  }
+}
+
 // The sums of one pass stay apart: a NaN in a reaches a's sums but not b's, so a b of zeros
 // still has sbb = 0 and Decompose changes nothing; with a of zeros it zeroes b.
 TYPED_TEST(VectorAngles, DecomposeKeepsEachSumToItsOwnTerms) {

@@ -23,7 +23,7 @@
 #define TARVEX_SRC_KERNELS_ELEMENTWISE_ONCE_
 namespace tarvex::kernels {
 
-enum class Update { kAdd, kSub, kNeg, kScale, kWeigh, kMix, kModify };
+enum class Update { kAdd, kSub, kNeg, kScale, kWeigh, kMix, kSubScaled, kModify };
 
 // The operands of an update besides `a`; each update reads only those of its formula.
 template <class E>
@@ -274,6 +274,11 @@ bool UpdateOf(Update update, std::span<E> a, const UpdateOperands<E>& x) {
       Transform(d, n, p, mix, p, x.b);
       return false;
     }
+    case Update::kSubScaled: {
+      const auto sub_scaled = [s](Vector fa, Vector fb) { return hn::Sub(fa, hn::Mul(s, fb)); };
+      Transform(d, n, p, sub_scaled, p, x.b);
+      return false;
+    }
     case Update::kModify: {
       if constexpr (std::is_same_v<E, double>) {
         return Transform(d, n, p, ModifyAndCompare<E>(x.s), p, x.b).changed();
@@ -459,6 +464,12 @@ void Mix(double s, std::span<float> a, double t, std::span<const float> b) {
 }
 void Mix(double s, std::span<double> a, double t, std::span<const double> b) {
   Run(Update::kMix, a, {.s = s, .t = t, .b = b.data()});
+}
+void SubScaled(std::span<float> a, double s, std::span<const float> b) {
+  Run(Update::kSubScaled, a, {.s = s, .b = b.data()});
+}
+void SubScaled(std::span<double> a, double s, std::span<const double> b) {
+  Run(Update::kSubScaled, a, {.s = s, .b = b.data()});
 }
 bool Modify(std::span<float> a, double s, std::span<const float> b) {
   return Run(Update::kModify, a, {.s = s, .b = b.data()});

@@ -36,6 +36,10 @@ void Weigh(std::span<const double> w, std::span<double> a);
 void Mix(double s, std::span<float> a, double t, std::span<const float> b);
 void Mix(double s, std::span<double> a, double t, std::span<const double> b);
 
+// a[k] := narrow(widen(a[k]) - s * widen(b[k])).
+void SubScaled(std::span<float> a, double s, std::span<const float> b);
+void SubScaled(std::span<double> a, double s, std::span<const double> b);
+
 // a[k] := narrow(s * widen(b[k]) + widen(a[k])); whether any new a[k] != its old value (a NaN on
 // either side counts, +0.0 against -0.0 does not).
 bool Modify(std::span<float> a, double s, std::span<const float> b);
