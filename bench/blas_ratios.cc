@@ -1,7 +1,8 @@
-// The products against OpenBLAS (one thread) and Eigen (built for this machine), as ratios of
-// speed measured in one process: in each round every implementation runs once, in turn, and
-// the ratio of a round compares runs seconds apart; the table gives the median over rounds.
-// tarvex runs on every kernel target this CPU has, one column each.
+// The products against OpenBLAS (one thread) and Eigen (built for this machine), and the running
+// sums against the latency of their additions, as ratios of speed measured in one process: in
+// each round every implementation runs once, in turn, and the ratio of a round compares runs
+// seconds apart; the table gives the median over rounds. tarvex runs on every kernel target
+// this CPU has, one column each.
 //
 //   blas_ratios [rounds [name filter]]
 //   blas_ratios threads [rounds]     Mul and Triangularize on 1, 2, 4 and 8 threads, the
@@ -20,12 +21,15 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "eigen_native_peer.h"
 #include "tarvex/kernel_target.h"
 #include "tarvex/lrmxn.h"
+#include "tarvex/lrn.h"
 #include "tarvex/rmxn.h"
+#include "tarvex/rn.h"
 #include "tarvex/threads.h"
 
 extern "C" void openblas_set_num_threads(int);
@@ -57,9 +61,10 @@ struct Case {
   std::string name;
   std::string peer;   // what the goal is measured against
   double goal;        // tarvex speed / peer speed to reach
+  double flops;       // per call
   std::function<void()> tarvex;
-  std::function<void()> openblas;
-  std::function<void()> eigen;
+  std::function<void()> openblas;  // or the peer named, where BLAS has no such routine
+  std::function<void()> eigen;     // empty where Eigen has no such operation
 };
 
 template <class E>
@@ -74,7 +79,49 @@ std::vector<E> Operand(std::size_t count, std::mt19937& engine) {
 struct Operands {
   std::vector<float> fm, fn, fr, fa;
   std::vector<double> dm, dn, dr, da;
+  double result = 0;
 };
+
+// What no running sum from +0.0 in increasing k can beat: as many dependent additions as it has
+// terms, one after the other, `passes` times over.
+double AdditionChains(const std::vector<double>& terms, int passes) {
+  double r = 0.0;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (const double t : terms) r = r + t;
+  }
+  return r;
+}
+
+// A sum of V (RN or LRN) over vectors of n elements against its chains of additions: each pass
+// over the vectors is one chain long, however many sums it carries side by side. Goal: within
+// 1.1 times the chains' time.
+template <class V>
+void AddSumCases(std::vector<Case>& cases, Operands& o, const std::string& instance,
+                 std::size_t n) {
+  using E = typename V::ElemT;
+  std::vector<E>* a;
+  std::vector<E>* b;
+  if constexpr (std::is_same_v<E, float>) {
+    a = &o.fm;
+    b = &o.fn;
+  } else {
+    a = &o.dm;
+    b = &o.dn;
+  }
+  const double terms = static_cast<double>(n);
+  const std::string size = " " + std::to_string(n);
+  const auto chains = [&o](int passes) {
+    return [&o, passes] { o.result = AdditionChains(o.da, passes); };
+  };
+  cases.push_back({instance + ".Dot" + size, "chain", 1 / 1.1, 2 * terms,
+                   [&o, a, b] { o.result = V::Dot(*a, *b); }, chains(1), {}});
+  cases.push_back({instance + ".NormSqr" + size, "chain", 1 / 1.1, 2 * terms,
+                   [&o, a] { o.result = V::NormSqr(*a); }, chains(1), {}});
+  cases.push_back({instance + ".Cos" + size, "chain", 1 / 1.1, 6 * terms,
+                   [&o, a, b] { o.result = V::Cos(*a, *b); }, chains(1), {}});
+  cases.push_back({instance + ".Sin" + size, "chain", 1 / 1.1, 14 * terms,
+                   [&o, a, b] { o.result = V::Sin(*a, *b); }, chains(2), {}});
+}
 
 std::vector<Case> Cases(std::vector<Operands>& store) {
   std::vector<Case> cases;
@@ -94,14 +141,15 @@ std::vector<Case> Cases(std::vector<Operands>& store) {
                   o.dn.data(), i, 0.0, o.dr.data(), i);
     };
     const auto eigen = [&o, n] { tarvex::bench::EigenMul(o.dm.data(), o.dn.data(), o.dr.data(), n); };
-    cases.push_back({"LRMxN.Mul " + std::to_string(n), "dgemm", 0.8,
+    const double mul_flops = 2.0 * static_cast<double>(n * n * n);
+    cases.push_back({"LRMxN.Mul " + std::to_string(n), "dgemm", 0.8, mul_flops,
                      [&o, n] {
                        tarvex::LRMxN::Mul(tarvex::MatrixView<const double>(o.dm.data(), n, n),
                                           tarvex::MatrixView<const double>(o.dn.data(), n, n),
                                           tarvex::MatrixView<double>(o.dr.data(), n, n));
                      },
                      dgemm, eigen});
-    cases.push_back({"RMxN.Mul " + std::to_string(n), "dgemm", 0.75,
+    cases.push_back({"RMxN.Mul " + std::to_string(n), "dgemm", 0.75, mul_flops,
                      [&o, n] {
                        tarvex::RMxN::Mul(tarvex::MatrixView<const float>(o.fm.data(), n, n),
                                          tarvex::MatrixView<const float>(o.fn.data(), n, n),
@@ -115,7 +163,8 @@ std::vector<Case> Cases(std::vector<Operands>& store) {
     o.da = Operand<double>(n, engine);
     o.dr.resize(n);
     const int i = static_cast<int>(n);
-    cases.push_back({"LRMxN.MapCol " + std::to_string(n), "dgemv", 0.8,
+    const double map_flops = 2.0 * static_cast<double>(n * n);
+    cases.push_back({"LRMxN.MapCol " + std::to_string(n), "dgemv", 0.8, map_flops,
                      [&o, n] {
                        tarvex::LRMxN::MapCol(tarvex::MatrixView<const double>(o.dm.data(), n, n),
                                              o.da, o.dr);
@@ -125,7 +174,7 @@ std::vector<Case> Cases(std::vector<Operands>& store) {
                                    o.da.data(), 1, 0.0, o.dr.data(), 1);
                      },
                      [&o, n] { tarvex::bench::EigenMapCol(o.dm.data(), o.da.data(), o.dr.data(), n); }});
-    cases.push_back({"LRMxN.MapRow " + std::to_string(n), "dgemv", 0.8,
+    cases.push_back({"LRMxN.MapRow " + std::to_string(n), "dgemv", 0.8, map_flops,
                      [&o, n] {
                        tarvex::LRMxN::MapRow(o.da, tarvex::MatrixView<const double>(o.dm.data(), n, n),
                                              o.dr);
@@ -135,6 +184,17 @@ std::vector<Case> Cases(std::vector<Operands>& store) {
                                    o.da.data(), 1, 0.0, o.dr.data(), 1);
                      },
                      [&o, n] { tarvex::bench::EigenMapRow(o.da.data(), o.dm.data(), o.dr.data(), n); }});
+  }
+  // In the first-level cache, and in the second.
+  for (const std::size_t n : {1024, 65536}) {
+    Operands& o = store.emplace_back();
+    o.dm = Operand<double>(n, engine);
+    o.dn = Operand<double>(n, engine);
+    o.da = Operand<double>(n, engine);
+    o.fm.assign(o.dm.begin(), o.dm.end());
+    o.fn.assign(o.dn.begin(), o.dn.end());
+    AddSumCases<tarvex::RN>(cases, o, "RN", n);
+    AddSumCases<tarvex::LRN>(cases, o, "LRN", n);
   }
   return cases;
 }
@@ -275,10 +335,10 @@ int main(int argc, char** argv) {
     std::vector<double> best_seconds;
     c.tarvex();
     c.openblas();
-    c.eigen();
+    if (c.eigen) c.eigen();
     for (int round = 0; round < rounds; ++round) {
       const double peer = SecondsPerCall(c.openblas, kSample);
-      const double eigen = SecondsPerCall(c.eigen, kSample);
+      const double eigen = c.eigen ? SecondsPerCall(c.eigen, kSample) : 0;
       double best = 0;
       for (std::size_t t = 0; t < targets.size(); ++t) {
         tarvex::SetKernelTarget(targets[t]);
@@ -292,11 +352,12 @@ int main(int argc, char** argv) {
     tarvex::SetKernelTarget(targets.front());
     std::printf("%-20s %-6s %5.2f", c.name.c_str(), c.peer.c_str(), c.goal);
     for (const auto& ratios : vs_peer) std::printf(" %9.2f", Median(ratios));
-    const std::size_t n = std::stoul(c.name.substr(c.name.find(' ') + 1));
-    const bool product = c.name.find(".Mul") != std::string::npos;
-    const double flops = 2.0 * static_cast<double>(n) * static_cast<double>(n) *
-                         (product ? static_cast<double>(n) : 1.0);
-    std::printf(" %9.2f %9.2f  %s\n", Median(vs_eigen), flops / Median(best_seconds) / 1e9,
+    if (c.eigen) {
+      std::printf(" %9.2f", Median(vs_eigen));
+    } else {
+      std::printf(" %9s", "-");
+    }
+    std::printf(" %9.2f  %s\n", c.flops / Median(best_seconds) / 1e9,
                 Median(vs_peer.front()) >= c.goal ? "met" : "not met");
   }
   std::printf("load after: %s\n", Load().c_str());

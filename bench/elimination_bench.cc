@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "tarvex/lrmxn.h"
 #include "tarvex/rmxn.h"
 #include "tarvex/threads.h"
+#include "update_ceiling.h"
 
 namespace tarvex::bench {
 namespace {
@@ -73,9 +75,36 @@ void RegisterInstance(const std::string& instance) {
 // speed and all of Eigen's.
 class GoalReporter : public RatioReporter {
  public:
+  // The update's rates stand apart from the ratio table: they have no peers.
+  void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> updates;
+    std::vector<Run> others;
+    for (const Run& run : runs) {
+      const std::string& name = run.run_name.function_name;
+      (name.rfind(kUpdateCeiling, 0) == 0 ? updates : others).push_back(run);
+    }
+    for (const Run& run : updates) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if ((run.run_type == Run::RT_Iteration || median) && !run.error_occurred) {
+        update_rates_[run.run_name.function_name.substr(sizeof kUpdateCeiling - 1)] =
+            run.counters.at("updates_per_second").value;
+      }
+    }
+    if (!updates.empty()) benchmark::ConsoleReporter::ReportRuns(updates);
+    if (!others.empty()) RatioReporter::ReportRuns(others);
+  }
+
   void Finalize() override {
     RatioReporter::Finalize();
     std::ostream& out = GetOutputStream();
+    if (update_rates_.contains("float") && update_rates_.contains("double")) {
+      char line[200];
+      std::snprintf(line, sizeof line,
+                    "\nthe update alone, in registers: float at %.2f of double's rate, which "
+                    "bounds float's ratios at about that fraction of double's\n",
+                    update_rates_["float"] / update_rates_["double"]);
+      out << line;
+    }
     out << "\ngoals at n = 1000 and 2000: >= 0.6 x dgetrf and >= 1.0 x eigen (speed of tarvex)\n";
     for (const char* instance : {"RMxN", "LRMxN"}) {
       for (const char* name : {"Triangularize", "TriangularizeTotal"}) {
@@ -97,6 +126,10 @@ class GoalReporter : public RatioReporter {
       }
     }
   }
+
+ private:
+  static constexpr char kUpdateCeiling[] = "UpdateCeiling/";
+  std::map<std::string, double> update_rates_;
 };
 
 }  // namespace
@@ -111,6 +144,7 @@ int main(int argc, char** argv) {
   tarvex::SetThreadCount(1);
   RegisterInstance<tarvex::RMxN>("RMxN");
   RegisterInstance<tarvex::LRMxN>("LRMxN");
+  RegisterUpdateCeiling();
   GoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
