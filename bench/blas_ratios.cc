@@ -92,9 +92,9 @@ double AdditionChains(const std::vector<double>& terms, int passes) {
   return r;
 }
 
-// A sum of V (RN or LRN) over vectors of n elements against its chains of additions: each pass
-// over the vectors is one chain long, however many sums it carries side by side. Goal: within
-// 1.1 times the chains' time.
+// The sums of V (RN or LRN) over vectors of n elements against their chains of additions: each
+// pass over the vectors is one chain long, however many sums it carries side by side. Goal:
+// within 1.1 times the chains' time.
 template <class V>
 void AddSumCases(std::vector<Case>& cases, Operands& o, const std::string& instance,
                  std::size_t n) {
@@ -121,6 +121,11 @@ void AddSumCases(std::vector<Case>& cases, Operands& o, const std::string& insta
                    [&o, a, b] { o.result = V::Cos(*a, *b); }, chains(1), {}});
   cases.push_back({instance + ".Sin" + size, "chain", 1 / 1.1, 14 * terms,
                    [&o, a, b] { o.result = V::Sin(*a, *b); }, chains(2), {}});
+  // Modify against Mix of the same vectors: a changes at every call, as in an iteration that
+  // has yet to converge. Goal: 0.9 of Mix's speed.
+  cases.push_back({instance + ".Modify" + size, "Mix", 0.9, 2 * terms,
+                   [&o, a, b] { o.result = V::Modify(*a, 1e-3, *b) ? 1 : 0; },
+                   [a, b] { V::Mix(0.6, *a, 0.4, *b); }, {}});
 }
 
 std::vector<Case> Cases(std::vector<Operands>& store) {
@@ -337,6 +342,8 @@ int main(int argc, char** argv) {
     c.openblas();
     if (c.eigen) c.eigen();
     for (int round = 0; round < rounds; ++round) {
+      // A peer may be tarvex itself (Modify's is Mix), on its best target.
+      tarvex::SetKernelTarget(targets.front());
       const double peer = SecondsPerCall(c.openblas, kSample);
       const double eigen = c.eigen ? SecondsPerCall(c.eigen, kSample) : 0;
       double best = 0;

@@ -206,6 +206,9 @@ HWY_INLINE Op Transform(D d, std::size_t n, Out* out, Op op, In... in) {
   return whole;
 }
 
+// Modify's element: s * b + a.
+HWY_INLINE Vector Modified(Vector s, Vector fa, Vector fb) { return hn::Add(hn::Mul(s, fb), fa); }
+
 // a + s * b, noting whether any element as stored differs from the old one as it was
 // (unordered is unequal). The old elements of double vectors are the ones loaded.
 template <class E>
@@ -216,7 +219,7 @@ class ModifyAndCompare {
   explicit ModifyAndCompare(double s) : s_(hn::Set(Doubles(), s)) {}
 
   HWY_INLINE Vector operator()(Vector fa, Vector fb, hn::Vec<StoredLanes> old) {
-    const Vector y = hn::Add(hn::Mul(s_, fb), fa);
+    const Vector y = Modified(s_, fa, fb);
     const auto same = hn::Eq(Stored<E>(Doubles(), y), old);
     unchanged_ = hn::And(unchanged_, hn::VecFromMask(StoredLanes(), same));
     return y;
@@ -280,11 +283,23 @@ bool UpdateOf(Update update, std::span<E> a, const UpdateOperands<E>& x) {
       return false;
     }
     case Update::kModify: {
-      if constexpr (std::is_same_v<E, double>) {
-        return Transform(d, n, p, ModifyAndCompare<E>(x.s), p, x.b).changed();
-      } else {
-        return Transform(d, n, p, ModifyAndCompare<E>(x.s), p, x.b, Unwidened<E>{p}).changed();
-      }
+      // Comparing costs as much as the update itself, and once one element has changed the
+      // others need not be compared: the first few vectors are, and if one of them changed,
+      // the rest is updated alone. The rest starts where the stores are aligned.
+      const auto compared = [&](std::size_t k, std::size_t count) {
+        if constexpr (std::is_same_v<E, double>) {
+          return Transform(d, count, p + k, ModifyAndCompare<E>(x.s), p + k, x.b + k).changed();
+        } else {
+          return Transform(d, count, p + k, ModifyAndCompare<E>(x.s), p + k, x.b + k,
+                           Unwidened<E>{p + k})
+              .changed();
+        }
+      };
+      const std::size_t first = std::min(n, UnalignedHead(d, p, n) + 8 * hn::Lanes(d));
+      if (!compared(0, first)) return compared(first, n - first);
+      const auto modify = [s](Vector fa, Vector fb) { return Modified(s, fa, fb); };
+      Transform(d, n - first, p + first, modify, p + first, x.b + first);
+      return true;
     }
   }
   return false;
