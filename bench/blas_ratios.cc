@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,7 @@ std::vector<E> Operand(std::size_t count, std::mt19937& engine) {
 struct Operands {
   std::vector<float> fm, fn, fr, fa;
   std::vector<double> dm, dn, dr, da;
+  std::vector<double> weights;  // within 2^-20 of +1 or -1, so that a neither grows nor fades
   double result = 0;
 };
 
@@ -126,6 +128,39 @@ void AddSumCases(std::vector<Case>& cases, Operands& o, const std::string& insta
   cases.push_back({instance + ".Modify" + size, "Mix", 0.9, 2 * terms,
                    [&o, a, b] { o.result = V::Modify(*a, 1e-3, *b) ? 1 : 0; },
                    [a, b] { V::Mix(0.6, *a, 0.4, *b); }, {}});
+}
+
+// The element-wise updates of V in place, against Eigen's loops doing the same arithmetic.
+// Goal: 0.95 of Eigen's speed.
+template <class V>
+void AddElementWiseCases(std::vector<Case>& cases, Operands& o, const std::string& instance,
+                         std::size_t n) {
+  using E = typename V::ElemT;
+  std::vector<E>* a;
+  std::vector<E>* b;
+  if constexpr (std::is_same_v<E, float>) {
+    a = &o.fm;
+    b = &o.fn;
+  } else {
+    a = &o.dm;
+    b = &o.dn;
+  }
+  const std::string size = " " + std::to_string(n);
+  const double terms = static_cast<double>(n);
+  constexpr double kScale = -1.0000001;
+  using tarvex::bench::EigenAdd, tarvex::bench::EigenScale, tarvex::bench::EigenWeigh,
+      tarvex::bench::EigenMix;
+  cases.push_back({instance + ".Add" + size, "Eigen", 0.95, terms, [a, b] { V::Add(*a, *b); },
+                   [a, b, n] { EigenAdd(a->data(), b->data(), n); }, {}});
+  cases.push_back({instance + ".Scale" + size, "Eigen", 0.95, terms,
+                   [a] { V::Scale(kScale, *a); },
+                   [a, n] { EigenScale(kScale, a->data(), n); }, {}});
+  cases.push_back({instance + ".Weigh" + size, "Eigen", 0.95, terms,
+                   [&o, a] { V::Weigh(o.weights, *a); },
+                   [&o, a, n] { EigenWeigh(o.weights.data(), a->data(), n); }, {}});
+  cases.push_back({instance + ".Mix" + size, "Eigen", 0.95, 3 * terms,
+                   [a, b] { V::Mix(0.6, *a, 0.4, *b); },
+                   [a, b, n] { EigenMix(0.6, a->data(), 0.4, b->data(), n); }, {}});
 }
 
 std::vector<Case> Cases(std::vector<Operands>& store) {
@@ -196,10 +231,25 @@ std::vector<Case> Cases(std::vector<Operands>& store) {
     o.dm = Operand<double>(n, engine);
     o.dn = Operand<double>(n, engine);
     o.da = Operand<double>(n, engine);
+    o.dr.resize(n);
     o.fm.assign(o.dm.begin(), o.dm.end());
     o.fn.assign(o.dn.begin(), o.dn.end());
+    o.fr.resize(n);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (std::size_t k = 0; k < n; ++k) {
+      o.weights.push_back((k % 2 == 0 ? 1.0 : -1.0) * (1.0 + std::ldexp(unit(engine) - 0.5, -19)));
+    }
     AddSumCases<tarvex::RN>(cases, o, "RN", n);
     AddSumCases<tarvex::LRN>(cases, o, "LRN", n);
+    AddElementWiseCases<tarvex::RN>(cases, o, "RN", n);
+    AddElementWiseCases<tarvex::LRN>(cases, o, "LRN", n);
+    const std::string size = " " + std::to_string(n);
+    cases.push_back({"RN.ToLongReal" + size, "Eigen", 0.95, 0,
+                     [&o] { tarvex::RN::ToLongReal(o.fm, o.dr); },
+                     [&o, n] { tarvex::bench::EigenWiden(o.fm.data(), o.dr.data(), n); }, {}});
+    cases.push_back({"LRN.ToReal" + size, "Eigen", 0.95, 0,
+                     [&o] { tarvex::LRN::ToReal(o.dm, o.fr); },
+                     [&o, n] { tarvex::bench::EigenNarrow(o.dm.data(), o.fr.data(), n); }, {}});
   }
   return cases;
 }
