@@ -23,6 +23,7 @@
 #include <string_view>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "eigen_native_peer.h"
@@ -94,22 +95,23 @@ double AdditionChains(const std::vector<double>& terms, int passes) {
   return r;
 }
 
+// The two vectors of E among the operands.
+template <class E>
+std::pair<std::vector<E>*, std::vector<E>*> VectorsOf(Operands& o) {
+  if constexpr (std::is_same_v<E, float>) {
+    return {&o.fm, &o.fn};
+  } else {
+    return {&o.dm, &o.dn};
+  }
+}
+
 // The sums of V (RN or LRN) over vectors of n elements against their chains of additions: each
 // pass over the vectors is one chain long, however many sums it carries side by side. Goal:
 // within 1.1 times the chains' time.
 template <class V>
 void AddSumCases(std::vector<Case>& cases, Operands& o, const std::string& instance,
                  std::size_t n) {
-  using E = typename V::ElemT;
-  std::vector<E>* a;
-  std::vector<E>* b;
-  if constexpr (std::is_same_v<E, float>) {
-    a = &o.fm;
-    b = &o.fn;
-  } else {
-    a = &o.dm;
-    b = &o.dn;
-  }
+  auto [a, b] = VectorsOf<typename V::ElemT>(o);
   const double terms = static_cast<double>(n);
   const std::string size = " " + std::to_string(n);
   const auto chains = [&o](int passes) {
@@ -135,16 +137,7 @@ void AddSumCases(std::vector<Case>& cases, Operands& o, const std::string& insta
 template <class V>
 void AddElementWiseCases(std::vector<Case>& cases, Operands& o, const std::string& instance,
                          std::size_t n) {
-  using E = typename V::ElemT;
-  std::vector<E>* a;
-  std::vector<E>* b;
-  if constexpr (std::is_same_v<E, float>) {
-    a = &o.fm;
-    b = &o.fn;
-  } else {
-    a = &o.dm;
-    b = &o.dn;
-  }
+  auto [a, b] = VectorsOf<typename V::ElemT>(o);
   const std::string size = " " + std::to_string(n);
   const double terms = static_cast<double>(n);
   constexpr double kScale = -1.0000001;
