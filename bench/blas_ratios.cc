@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "addition_chains.h"
 #include "eigen_native_peer.h"
 #include "tarvex/kernel_target.h"
 #include "tarvex/lrmxn.h"
@@ -85,16 +86,6 @@ struct Operands {
   double result = 0;
 };
 
-// What no running sum from +0.0 in increasing k can beat: as many dependent additions as it has
-// terms, one after the other, `passes` times over.
-double AdditionChains(const std::vector<double>& terms, int passes) {
-  double r = 0.0;
-  for (int pass = 0; pass < passes; ++pass) {
-    for (const double t : terms) r = r + t;
-  }
-  return r;
-}
-
 // The two vectors of E among the operands.
 template <class E>
 std::pair<std::vector<E>*, std::vector<E>*> VectorsOf(Operands& o) {
@@ -115,7 +106,7 @@ void AddSumCases(std::vector<Case>& cases, Operands& o, const std::string& insta
   const double terms = static_cast<double>(n);
   const std::string size = " " + std::to_string(n);
   const auto chains = [&o](int passes) {
-    return [&o, passes] { o.result = AdditionChains(o.da, passes); };
+    return [&o, passes] { o.result = tarvex::bench::AdditionChains(o.da, passes); };
   };
   cases.push_back({instance + ".Dot" + size, "chain", 1 / 1.1, 2 * terms,
                    [&o, a, b] { o.result = V::Dot(*a, *b); }, chains(1), {}});

@@ -7,23 +7,18 @@
 #ifndef TARVEX_BENCH_LATENCY_BOUND_H_
 #define TARVEX_BENCH_LATENCY_BOUND_H_
 
-#include <cstddef>
 #include <type_traits>
 
+#include "addition_chains.h"
 #include "harness.h"
 #include "vector_operands.h"
 
 namespace tarvex::bench {
 
-// `passes` chains of additions, one after the other, over the weights: doubles already, so that
-// no conversion rides on the chain.
+// `passes` chains of additions over the weights, as long as the vectors.
 template <class O, int passes>
-void AdditionChains(O& o) {
-  double r = 0.0;
-  for (int pass = 0; pass < passes; ++pass) {
-    for (std::size_t k = 0; k < o.w.size(); ++k) r = r + o.w[k];
-  }
-  o.result = r;
+void Chains(O& o) {
+  o.result = AdditionChains(o.w, passes);
 }
 
 template <class Operands>
@@ -31,10 +26,10 @@ Peer<Operands> LatencyBound() {
   if constexpr (std::is_same_v<Operands, VectorOperands<float>> ||
                 std::is_same_v<Operands, VectorOperands<double>>) {
     static const PeerProcedure<Operands> procedures[] = {
-        {"NormSqr", AdditionChains<Operands, 1>}, {"Norm", AdditionChains<Operands, 1>},
-        {"DistSqr", AdditionChains<Operands, 1>}, {"Dist", AdditionChains<Operands, 1>},
-        {"Dot", AdditionChains<Operands, 1>},     {"Cos", AdditionChains<Operands, 1>},
-        {"Sin", AdditionChains<Operands, 2>},     {"Decompose", AdditionChains<Operands, 1>},
+        {"NormSqr", Chains<Operands, 1>}, {"Norm", Chains<Operands, 1>},
+        {"DistSqr", Chains<Operands, 1>}, {"Dist", Chains<Operands, 1>},
+        {"Dot", Chains<Operands, 1>},     {"Cos", Chains<Operands, 1>},
+        {"Sin", Chains<Operands, 2>},     {"Decompose", Chains<Operands, 1>},
     };
     return {"bound", procedures};
   } else {

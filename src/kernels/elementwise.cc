@@ -312,8 +312,8 @@ bool UpdateDoubles(Update update, std::span<double> a, const UpdateOperands<doub
   return UpdateOf(update, a, x);
 }
 
-// The element itself, in the other precision.
-const auto kSameValue = [](Vector v) { return v; };
+// The element itself: in the other precision, or its bits as they are.
+const auto kSameValue = [](auto v) { return v; };
 
 void WidenFloats(std::span<const float> from, std::span<double> to) {
   Transform(Doubles(), from.size(), to.data(), kSameValue, from.data());
@@ -325,9 +325,7 @@ void NarrowDoubles(std::span<const double> from, std::span<float> to) {
 // Loads and stores only: every bit is kept, NaN payloads and signalling NaNs included.
 template <class E>
 void CopyOf(std::span<const E> from, std::span<E> to) {
-  const hn::ScalableTag<E> de;
-  Transform(
-      de, from.size(), to.data(), [](hn::Vec<decltype(de)> v) { return v; }, from.data());
+  Transform(hn::ScalableTag<E>(), from.size(), to.data(), kSameValue, from.data());
 }
 void CopyFloats(std::span<const float> from, std::span<float> to) { CopyOf(from, to); }
 void CopyDoubles(std::span<const double> from, std::span<double> to) { CopyOf(from, to); }

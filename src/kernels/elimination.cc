@@ -346,14 +346,17 @@ bool EliminateLeafColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::siz
   E* HWY_RESTRICT pivot_row = m.row(i).data() + leaf;
   hn::Vec<decltype(de)> pivot[kLeafVectors];
   hn::Vec<Doubles> widened[kLeafVectors];
+  // The lanes of column j and on, of column j alone, and of the columns after it.
   hn::Mask<decltype(de)> from_j[kLeafVectors];
   hn::Mask<decltype(de)> at_j[kLeafVectors];
+  hn::Mask<decltype(de)> after_j[kLeafVectors];
   for (std::size_t v = 0; v < kLeafVectors; ++v) {
     pivot[v] = hn::LoadU(de, pivot_row + v * lanes);
     widened[v] = Widened(de, pivot[v]);
     const std::size_t first = v * lanes;
     from_j[v] = hn::Not(hn::FirstN(de, at > first ? at - first : 0));
-    at_j[v] = hn::AndNot(hn::Not(hn::FirstN(de, at + 1 > first ? at + 1 - first : 0)), from_j[v]);
+    after_j[v] = hn::Not(hn::FirstN(de, at + 1 > first ? at + 1 - first : 0));
+    at_j[v] = hn::AndNot(after_j[v], from_j[v]);
   }
   E pivot_entry = pivot_row[at];
   bool acted = false;
@@ -384,9 +387,8 @@ bool EliminateLeafColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::siz
         for (std::size_t v = 0; v < kLeafVectors; ++v) {
           // The eliminated entry is stored +0, not computed: the difference could leave residue.
           const auto kept = hn::IfThenZeroElse(at_j[v], segment[v]);
-          const auto after_j = hn::AndNot(at_j[v], from_j[v]);
           segment[v] =
-              hn::IfThenElse(after_j, Updated(de, segment[v], multiplier, widened[v]), kept);
+              hn::IfThenElse(after_j[v], Updated(de, segment[v], multiplier, widened[v]), kept);
         }
         done = static_cast<Operation>(done | kEliminated);
         record.multipliers[(k - record.first_pivot - 1) * kPanelColumns] = s;
