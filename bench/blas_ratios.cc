@@ -6,7 +6,8 @@
 //
 //   blas_ratios [rounds [name filter]]
 //   blas_ratios threads [rounds]     Mul and Triangularize on 1, 2, 4 and 8 threads, the
-//                                    peers on as many
+//                                    peers on as many, beside what the machine's cores give
+//                                    together in the same rounds
 #include <cblas.h>
 #include <lapacke.h>
 
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "addition_chains.h"
+#include "core_throughput.h"
 #include "eigen_native_peer.h"
 #include "tarvex/kernel_target.h"
 #include "tarvex/lrmxn.h"
@@ -256,21 +258,25 @@ std::string Load() {
 }  // namespace
 
 // One case on 1, 2, 4 and 8 threads, each peer on as many: the median ratios to the BLAS peer
-// and to Eigen, tarvex's rate, and its speed-up over its own one-thread time.
+// and to Eigen, tarvex's rate, its speed-up over its own one-thread time, and, measured in the
+// same rounds, the speed-up of the product tile's arithmetic on registers alone: what the
+// machine's cores give together at the moment.
 void CompareOnThreads(const std::string& name, double flops, const std::function<void()>& ours,
                       const std::function<void()>& blas, const std::function<void()>& eigen,
                       int rounds) {
   double one_thread = 0;
+  double one_thread_cores = 0;
   for (const int threads : {1, 2, 4, 8}) {
     tarvex::SetThreadCount(static_cast<unsigned>(threads));
     openblas_set_num_threads(threads);
     tarvex::bench::EigenUseThreads(threads);
-    std::vector<double> vs_blas, vs_eigen, seconds;
+    std::vector<double> vs_blas, vs_eigen, seconds, cores;
     // Each implementation's threads poll for a while after its last call (OpenBLAS's for about
     // 2^28 cycles, OpenMP's and tarvex's briefly) before they sleep; whoever runs next would
     // share the cores with them. So each one is timed after the others' threads have settled.
-    const auto settled = [](const std::function<void()>& run) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
+    const auto settled = [&settle](const std::function<void()>& run) {
+      settle();
       return SecondsPerCall(run, 0.3);
     };
     for (int round = 0; round < rounds; ++round) {
@@ -278,11 +284,17 @@ void CompareOnThreads(const std::string& name, double flops, const std::function
       vs_blas.push_back(settled(blas) / t_ours);
       vs_eigen.push_back(settled(eigen) / t_ours);
       seconds.push_back(t_ours);
+      settle();
+      cores.push_back(tarvex::bench::RegisterThroughput(threads));
     }
     const double t = Median(seconds);
-    if (threads == 1) one_thread = t;
-    std::printf("%-16s %7d %9.2f %9.2f %9.2f %9.2f\n", name.c_str(), threads, Median(vs_blas),
-                Median(vs_eigen), flops / t / 1e9, one_thread / t);
+    const double rate = Median(cores);
+    if (threads == 1) {
+      one_thread = t;
+      one_thread_cores = rate;
+    }
+    std::printf("%-16s %7d %9.2f %9.2f %9.2f %9.2f %9.2f\n", name.c_str(), threads, Median(vs_blas),
+                Median(vs_eigen), flops / t / 1e9, one_thread / t, rate / one_thread_cores);
   }
 }
 
@@ -319,8 +331,8 @@ void CompareTriangularizeOnThreads(const std::string& name, std::size_t n, std::
 int CompareThreads(int rounds) {
   std::printf("CPU: %s, %u CPUs; load before: %s; %d rounds\n", CpuModel().c_str(),
               std::thread::hardware_concurrency(), Load().c_str(), rounds);
-  std::printf("%-16s %7s %9s %9s %9s %9s\n", "case", "threads", "vs BLAS", "vs Eigen", "GFLOP/s",
-              "speed-up");
+  std::printf("%-16s %7s %9s %9s %9s %9s %9s\n", "case", "threads", "vs BLAS", "vs Eigen",
+              "GFLOP/s", "speed-up", "machine");
   std::mt19937 engine(2385);
   for (const std::size_t n : {2048, 4096}) {
     const std::vector<double> m = Operand<double>(n * n, engine);
