@@ -257,13 +257,23 @@ std::string Load() {
 
 }  // namespace
 
+// A case's figures on the most threads it ran on.
+struct OnMostThreads {
+  std::string name;
+  double vs_blas = 0;
+  double speed_up = 0;
+  double machine = 0;
+};
+
 // One case on 1, 2, 4 and 8 threads, each peer on as many: the median ratios to the BLAS peer
 // and to Eigen, tarvex's rate, its speed-up over its own one-thread time, and, measured in the
 // same rounds, the speed-up of the product tile's arithmetic on registers alone: what the
 // machine's cores give together at the moment.
-void CompareOnThreads(const std::string& name, double flops, const std::function<void()>& ours,
-                      const std::function<void()>& blas, const std::function<void()>& eigen,
-                      int rounds) {
+OnMostThreads CompareOnThreads(const std::string& name, double flops,
+                               const std::function<void()>& ours,
+                               const std::function<void()>& blas,
+                               const std::function<void()>& eigen, int rounds) {
+  OnMostThreads most{name};
   double one_thread = 0;
   double one_thread_cores = 0;
   for (const int threads : {1, 2, 4, 8}) {
@@ -293,16 +303,18 @@ void CompareOnThreads(const std::string& name, double flops, const std::function
       one_thread = t;
       one_thread_cores = rate;
     }
-    std::printf("%-16s %7d %9.2f %9.2f %9.2f %9.2f %9.2f\n", name.c_str(), threads, Median(vs_blas),
-                Median(vs_eigen), flops / t / 1e9, one_thread / t, rate / one_thread_cores);
+    most = {name, Median(vs_blas), one_thread / t, rate / one_thread_cores};
+    std::printf("%-16s %7d %9.2f %9.2f %9.2f %9.2f %9.2f\n", name.c_str(), threads, most.vs_blas,
+                Median(vs_eigen), flops / t / 1e9, most.speed_up, most.machine);
   }
+  return most;
 }
 
 // Triangularize of M at order n against dgetrf and PartialPivLU on a double copy. Each call
 // starts from the same matrix; the copy is timed in every variant alike.
 template <class M>
-void CompareTriangularizeOnThreads(const std::string& name, std::size_t n, std::mt19937& engine,
-                                   int rounds) {
+OnMostThreads CompareTriangularizeOnThreads(const std::string& name, std::size_t n,
+                                            std::mt19937& engine, int rounds) {
   using E = typename M::ElemT;
   const std::vector<E> original = Operand<E>(n * n, engine);
   const std::vector<double> wide(original.begin(), original.end());
@@ -310,7 +322,7 @@ void CompareTriangularizeOnThreads(const std::string& name, std::size_t n, std::
   std::vector<double> w(n * n);
   std::vector<lapack_int> pivots(n);
   const auto i = static_cast<lapack_int>(n);
-  CompareOnThreads(
+  return CompareOnThreads(
       name + std::to_string(n), 2.0 / 3.0 * static_cast<double>(n * n * n),
       [&] {
         m = original;
@@ -327,19 +339,22 @@ void CompareTriangularizeOnThreads(const std::string& name, std::size_t n, std::
       rounds);
 }
 
-// Mul at n = 2048 and 4096 against dgemm, Triangularize at n = 2000 and 4000 against dgetrf.
+// Mul at n = 2048 and 4096 against dgemm, Triangularize at n = 2000 and 4000 against dgetrf,
+// then the goals on 8 threads: 0.8 of dgemm's speed, 0.5 of dgetrf's, and Mul of the largest
+// order 6 times as fast as on one thread.
 int CompareThreads(int rounds) {
   std::printf("CPU: %s, %u CPUs; load before: %s; %d rounds\n", CpuModel().c_str(),
               std::thread::hardware_concurrency(), Load().c_str(), rounds);
   std::printf("%-16s %7s %9s %9s %9s %9s %9s\n", "case", "threads", "vs BLAS", "vs Eigen",
               "GFLOP/s", "speed-up", "machine");
   std::mt19937 engine(2385);
+  std::vector<OnMostThreads> products, eliminations;
   for (const std::size_t n : {2048, 4096}) {
     const std::vector<double> m = Operand<double>(n * n, engine);
     const std::vector<double> b = Operand<double>(n * n, engine);
     std::vector<double> r(n * n);
     const int i = static_cast<int>(n);
-    CompareOnThreads(
+    products.push_back(CompareOnThreads(
         "LRMxN.Mul " + std::to_string(n), 2.0 * static_cast<double>(n * n * n),
         [&] {
           tarvex::LRMxN::Mul(tarvex::MatrixView<const double>(m.data(), n, n),
@@ -350,13 +365,24 @@ int CompareThreads(int rounds) {
           cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, i, i, i, 1.0, m.data(), i,
                       b.data(), i, 0.0, r.data(), i);
         },
-        [&] { tarvex::bench::EigenMul(m.data(), b.data(), r.data(), n); }, rounds);
+        [&] { tarvex::bench::EigenMul(m.data(), b.data(), r.data(), n); }, rounds));
   }
   for (const std::size_t n : {2000, 4000}) {
-    CompareTriangularizeOnThreads<tarvex::LRMxN>("LRMxN.Tri ", n, engine, rounds);
-    CompareTriangularizeOnThreads<tarvex::RMxN>("RMxN.Tri ", n, engine, rounds);
+    eliminations.push_back(
+        CompareTriangularizeOnThreads<tarvex::LRMxN>("LRMxN.Tri ", n, engine, rounds));
+    eliminations.push_back(
+        CompareTriangularizeOnThreads<tarvex::RMxN>("RMxN.Tri ", n, engine, rounds));
   }
   std::printf("load after: %s\n", Load().c_str());
+  const auto goal = [](const OnMostThreads& c, const char* what, double value, double least) {
+    std::printf("%-16s %-8s %6.2f  goal %4.2f  %s\n", c.name.c_str(), what, value, least,
+                value >= least ? "met" : "not met");
+  };
+  std::printf("goals on 8 threads:\n");
+  for (const OnMostThreads& c : products) goal(c, "vs BLAS", c.vs_blas, 0.8);
+  for (const OnMostThreads& c : eliminations) goal(c, "vs BLAS", c.vs_blas, 0.5);
+  goal(products.back(), "speed-up", products.back().speed_up, 6.0);
+  std::printf("(the machine's own speed-up in the same rounds: %.2f)\n", products.back().machine);
   return 0;
 }
 
