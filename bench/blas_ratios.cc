@@ -66,7 +66,7 @@ struct Case {
   std::string name;
   std::string peer;   // what the goal is measured against
   double goal;        // tarvex speed / peer speed to reach
-  double flops;       // per call
+  double flops;       // per call; 0 for the conversions, which compute nothing
   std::function<void()> tarvex;
   std::function<void()> openblas;  // or the peer named, where BLAS has no such routine
   std::function<void()> eigen;     // empty where Eigen has no such operation
@@ -436,8 +436,12 @@ int main(int argc, char** argv) {
     } else {
       std::printf(" %9s", "-");
     }
-    std::printf(" %9.2f  %s\n", c.flops / Median(best_seconds) / 1e9,
-                Median(vs_peer.front()) >= c.goal ? "met" : "not met");
+    if (c.flops > 0) {
+      std::printf(" %9.2f", c.flops / Median(best_seconds) / 1e9);
+    } else {
+      std::printf(" %9s", "-");
+    }
+    std::printf("  %s\n", Median(vs_peer.front()) >= c.goal ? "met" : "not met");
   }
   std::printf("load after: %s\n", Load().c_str());
 }
