@@ -202,8 +202,8 @@ TYPED_TEST(MatrixProducts, MapRowIntoARowOfTheMatrixIsTheTrueProduct) {
 }
 
 // Shapes on both sides of every block and tile size the products may work in: register tiles
-// of 6 or 16 rows by 2, 4 or 8 columns, groups of 8 or 16 rows in MapCol, blocks of 192 rows,
-// 256 inner terms and 960 columns, the size below which products are not packed, the square
+// of 6 or 16 rows by 2, 4 or 8 columns visited in groups of 32 columns, groups of 8 or 16 rows
+// in MapCol, blocks of 192 rows, 256 inner terms and 960 columns, the size below which products are not packed, the square
 // orders 2 to 4 (loops compiled for their order) and either side of 128 terms (the kernels).
 struct Shape {
   std::size_t rows, inner, cols;
