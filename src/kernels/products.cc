@@ -381,54 +381,99 @@ HWY_INLINE void Transpose(Quad d, hn::Vec<Quad>* rows) {
 
 // r := m · a. Groups of rows go together, one row's running sum a lane: each group's rows are
 // read along in steps of L, transposed in registers, and each sum receives its terms in order.
-// Eight rows at once: more streams of rows, which often share cache sets (rows 4 KiB apart),
-// measured slower at n = 1024 on AVX-512.
-constexpr std::size_t kColumnGroups = 2;
+// Two groups, eight rows at once: more streams of rows, which often share cache sets (rows
+// 4 KiB apart), measured slower at n = 1024 on AVX-512.
+//
+// Rows that start within a few lines of one another modulo 4 KiB (any length a multiple of
+// 4 KiB, a power of two from 512 doubles on) put all eight rows' lines in one set of the
+// first-level cache at once, and the lines fetched ahead in the next. There the second group
+// runs kLagBytes of its rows behind the first, and the first goes on with the next block of
+// rows while the second finishes, so that both go all the time: measured 17-26 % faster at
+// n = 512 and 1024 (a lag of one to four lines gained less), but 3-10 % slower once m is
+// larger than the last-level cache and streams from memory (n = 2048 and 4096), where
+// nothing waits on sets of the first level.
+constexpr std::size_t kLagBytes = 1024;
+constexpr std::size_t kSetSpanBytes = 4096;
+constexpr std::size_t kLaggedMatrixBytes = std::size_t{16} << 20;
+
+template <class E>
+std::size_t LagFor(std::size_t rows, std::size_t cols) {
+  const std::size_t row_bytes = cols * sizeof(E);
+  const std::size_t offset = row_bytes % kSetSpanBytes;
+  const std::size_t drift = std::min(offset, kSetSpanBytes - offset) * (2 * kQuadLanes - 1);
+  const bool lagged =
+      row_bytes >= 4 * kLagBytes && drift < kLagBytes && rows * row_bytes <= kLaggedMatrixBytes;
+  return lagged ? kLagBytes / sizeof(E) : 0;
+}
 
 template <class E>
 void MatrixTimesColumnOf(MatrixView<const E> m, std::span<const E> a, std::span<E> r) {
-  constexpr std::size_t kRowsAtOnce = kColumnGroups * kQuadLanes;
+  constexpr std::size_t kRowsAtOnce = 2 * kQuadLanes;
   const Quad d;
   using QuadVector = hn::Vec<Quad>;
   const std::size_t cols = a.size();
   const std::size_t stepped_cols = cols - cols % kQuadLanes;
-  std::size_t i = 0;
-  for (; i + kRowsAtOnce <= m.rows(); i += kRowsAtOnce) {
-    QuadVector sums[kColumnGroups];
-    for (auto& s : sums) s = hn::Zero(d);
-    for (std::size_t k = 0; k < stepped_cols; k += kQuadLanes) {
-      // All groups' columns first, so that the groups' additions interleave.
-      QuadVector columns[kColumnGroups][kQuadLanes];
-      for (std::size_t g = 0; g < kColumnGroups; ++g) {
-        for (std::size_t t = 0; t < kQuadLanes; ++t) {
-          columns[g][t] = LoadWidened(d, m.row(i + g * kQuadLanes + t).data() + k);
-        }
-        Transpose(d, columns[g]);
-      }
-      for (std::size_t t = 0; t < kQuadLanes; ++t) {
-        const QuadVector x = hn::Set(d, detail::Widen(a[k + t]));
-        for (std::size_t g = 0; g < kColumnGroups; ++g) {
-          sums[g] = hn::Add(sums[g], hn::Mul(columns[g][t], x));
-        }
-      }
+  const std::size_t blocks = m.rows() / kRowsAtOnce;
+  const std::size_t lag = LagFor<E>(m.rows(), cols);
+  QuadVector sums[2] = {hn::Zero(d), hn::Zero(d)};
+
+  // Terms k .. k + L - 1 of group g's sums, whose rows start at `row`.
+  const auto columns_of = [&](std::size_t row, std::size_t k, QuadVector* columns) HWY_ATTR {
+    for (std::size_t t = 0; t < kQuadLanes; ++t) {
+      columns[t] = LoadWidened(d, m.row(row + t).data() + k);
     }
+    Transpose(d, columns);
+  };
+  const auto step = [&](std::size_t g, std::size_t row, std::size_t k) HWY_ATTR {
+    QuadVector columns[kQuadLanes];
+    columns_of(row, k, columns);
+    for (std::size_t t = 0; t < kQuadLanes; ++t) {
+      sums[g] = hn::Add(sums[g], hn::Mul(columns[t], hn::Set(d, detail::Widen(a[k + t]))));
+    }
+  };
+  // Both groups' columns first, so that their additions interleave.
+  const auto both = [&](std::size_t row0, std::size_t k0, std::size_t row1,
+                        std::size_t k1) HWY_ATTR {
+    QuadVector first[kQuadLanes];
+    QuadVector second[kQuadLanes];
+    columns_of(row0, k0, first);
+    columns_of(row1, k1, second);
+    for (std::size_t t = 0; t < kQuadLanes; ++t) {
+      sums[0] = hn::Add(sums[0], hn::Mul(first[t], hn::Set(d, detail::Widen(a[k0 + t]))));
+      sums[1] = hn::Add(sums[1], hn::Mul(second[t], hn::Set(d, detail::Widen(a[k1 + t]))));
+    }
+  };
+  // The last terms of group g's sums, the columns past the steps; then the sums go to r.
+  const auto finish = [&](std::size_t g, std::size_t row) HWY_ATTR {
     alignas(64) double lanes[kQuadLanes];
     for (std::size_t k = stepped_cols; k < cols; ++k) {
-      for (std::size_t g = 0; g < kColumnGroups; ++g) {
-        for (std::size_t t = 0; t < kQuadLanes; ++t) {
-          lanes[t] = detail::Widen(m.row(i + g * kQuadLanes + t)[k]);
-        }
-        sums[g] = hn::Add(sums[g], hn::Mul(hn::Load(d, lanes), hn::Set(d, detail::Widen(a[k]))));
+      for (std::size_t t = 0; t < kQuadLanes; ++t) lanes[t] = detail::Widen(m.row(row + t)[k]);
+      sums[g] = hn::Add(sums[g], hn::Mul(hn::Load(d, lanes), hn::Set(d, detail::Widen(a[k]))));
+    }
+    hn::Store(sums[g], d, lanes);
+    for (std::size_t t = 0; t < kQuadLanes; ++t) r[row + t] = detail::Narrow<E>(lanes[t]);
+    sums[g] = hn::Zero(d);
+  };
+
+  for (std::size_t k = 0; blocks != 0 && k < lag; k += kQuadLanes) step(0, 0, k);
+  for (std::size_t block = 0; block < blocks; ++block) {
+    const std::size_t row0 = block * kRowsAtOnce;
+    const std::size_t row1 = row0 + kQuadLanes;
+    for (std::size_t k = lag; k < stepped_cols; k += kQuadLanes) both(row0, k, row1, k - lag);
+    finish(0, row0);
+    const bool next = block + 1 < blocks;
+    for (std::size_t k = 0; k < lag; k += kQuadLanes) {
+      if (next) {
+        both(row0 + kRowsAtOnce, k, row1, stepped_cols - lag + k);
+      } else {
+        step(1, row1, stepped_cols - lag + k);
       }
     }
-    for (std::size_t g = 0; g < kColumnGroups; ++g) {
-      hn::Store(sums[g], d, lanes);
-      for (std::size_t t = 0; t < kQuadLanes; ++t) {
-        r[i + g * kQuadLanes + t] = detail::Narrow<E>(lanes[t]);
-      }
-    }
+    finish(1, row1);
   }
-  for (; i < m.rows(); ++i) r[i] = detail::Narrow<E>(detail::DotProduct(m.row(i), a));
+  for (std::size_t i = blocks * kRowsAtOnce; i < m.rows(); ++i) {
+    r[i] = detail::Narrow<E>(detail::DotProduct(m.row(i), a));
+  }
 }
 
 void RowTimesFloats(std::span<const float> a, MatrixView<const float> m, std::span<float> r,
