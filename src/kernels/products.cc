@@ -386,7 +386,8 @@ HWY_INLINE void Transpose(Quad d, hn::Vec<Quad>* rows) {
 //
 // Rows that start within a few lines of one another modulo 4 KiB (any length a multiple of
 // 4 KiB, a power of two from 512 doubles on) put all eight rows' lines in one set of the
-// first-level cache at once, and the lines fetched ahead in the next. There the second group
+// first-level cache at once, as many as it has ways, and the lines fetched ahead in the next
+// (four rows, two lanes a group, fit, and measured 11 % slower lagged). There the second group
 // runs kLagBytes of its rows behind the first, and the first goes on with the next block of
 // rows while the second finishes, so that both go all the time: measured 17-26 % faster at
 // n = 512 and 1024 (a lag of one to four lines gained less), but 3-10 % slower once m is
@@ -395,14 +396,15 @@ HWY_INLINE void Transpose(Quad d, hn::Vec<Quad>* rows) {
 constexpr std::size_t kLagBytes = 1024;
 constexpr std::size_t kSetSpanBytes = 4096;
 constexpr std::size_t kLaggedMatrixBytes = std::size_t{16} << 20;
+constexpr std::size_t kCacheWays = 8;
 
 template <class E>
 std::size_t LagFor(std::size_t rows, std::size_t cols) {
   const std::size_t row_bytes = cols * sizeof(E);
   const std::size_t offset = row_bytes % kSetSpanBytes;
   const std::size_t drift = std::min(offset, kSetSpanBytes - offset) * (2 * kQuadLanes - 1);
-  const bool lagged =
-      row_bytes >= 4 * kLagBytes && drift < kLagBytes && rows * row_bytes <= kLaggedMatrixBytes;
+  const bool lagged = 2 * kQuadLanes >= kCacheWays && row_bytes >= 4 * kLagBytes &&
+                      drift < kLagBytes && rows * row_bytes <= kLaggedMatrixBytes;
   return lagged ? kLagBytes / sizeof(E) : 0;
 }
 
@@ -415,21 +417,24 @@ void MatrixTimesColumnOf(MatrixView<const E> m, std::span<const E> a, std::span<
   const std::size_t stepped_cols = cols - cols % kQuadLanes;
   const std::size_t blocks = m.rows() / kRowsAtOnce;
   const std::size_t lag = LagFor<E>(m.rows(), cols);
-  QuadVector sums[2] = {hn::Zero(d), hn::Zero(d)};
+  // The two groups' sums, one row a lane.
+  QuadVector first_sums = hn::Zero(d);
+  QuadVector second_sums = hn::Zero(d);
 
-  // Terms k .. k + L - 1 of group g's sums, whose rows start at `row`.
+  // Columns k .. k + L - 1 of the group of rows from `row` on, one column a vector.
   const auto columns_of = [&](std::size_t row, std::size_t k, QuadVector* columns) HWY_ATTR {
     for (std::size_t t = 0; t < kQuadLanes; ++t) {
       columns[t] = LoadWidened(d, m.row(row + t).data() + k);
     }
     Transpose(d, columns);
   };
-  const auto step = [&](std::size_t g, std::size_t row, std::size_t k) HWY_ATTR {
+  const auto step = [&](QuadVector sums, std::size_t row, std::size_t k) HWY_ATTR {
     QuadVector columns[kQuadLanes];
     columns_of(row, k, columns);
     for (std::size_t t = 0; t < kQuadLanes; ++t) {
-      sums[g] = hn::Add(sums[g], hn::Mul(columns[t], hn::Set(d, detail::Widen(a[k + t]))));
+      sums = hn::Add(sums, hn::Mul(columns[t], hn::Set(d, detail::Widen(a[k + t]))));
     }
+    return sums;
   };
   // Both groups' columns first, so that their additions interleave.
   const auto both = [&](std::size_t row0, std::size_t k0, std::size_t row1,
@@ -439,37 +444,40 @@ void MatrixTimesColumnOf(MatrixView<const E> m, std::span<const E> a, std::span<
     columns_of(row0, k0, first);
     columns_of(row1, k1, second);
     for (std::size_t t = 0; t < kQuadLanes; ++t) {
-      sums[0] = hn::Add(sums[0], hn::Mul(first[t], hn::Set(d, detail::Widen(a[k0 + t]))));
-      sums[1] = hn::Add(sums[1], hn::Mul(second[t], hn::Set(d, detail::Widen(a[k1 + t]))));
+      first_sums = hn::Add(first_sums, hn::Mul(first[t], hn::Set(d, detail::Widen(a[k0 + t]))));
+      second_sums = hn::Add(second_sums, hn::Mul(second[t], hn::Set(d, detail::Widen(a[k1 + t]))));
     }
   };
-  // The last terms of group g's sums, the columns past the steps; then the sums go to r.
-  const auto finish = [&](std::size_t g, std::size_t row) HWY_ATTR {
+  // The last terms of a group's sums, the columns past the steps; then the sums go to r.
+  const auto finish = [&](QuadVector sums, std::size_t row) HWY_ATTR {
     alignas(64) double lanes[kQuadLanes];
     for (std::size_t k = stepped_cols; k < cols; ++k) {
       for (std::size_t t = 0; t < kQuadLanes; ++t) lanes[t] = detail::Widen(m.row(row + t)[k]);
-      sums[g] = hn::Add(sums[g], hn::Mul(hn::Load(d, lanes), hn::Set(d, detail::Widen(a[k]))));
+      sums = hn::Add(sums, hn::Mul(hn::Load(d, lanes), hn::Set(d, detail::Widen(a[k]))));
     }
-    hn::Store(sums[g], d, lanes);
-    for (std::size_t t = 0; t < kQuadLanes; ++t) r[row + t] = detail::Narrow<E>(lanes[t]);
-    sums[g] = hn::Zero(d);
+    alignas(64) double results[kQuadLanes];
+    hn::Store(sums, d, results);
+    for (std::size_t t = 0; t < kQuadLanes; ++t) r[row + t] = detail::Narrow<E>(results[t]);
   };
 
-  for (std::size_t k = 0; blocks != 0 && k < lag; k += kQuadLanes) step(0, 0, k);
+  for (std::size_t k = 0; blocks != 0 && k < lag; k += kQuadLanes)
+    first_sums = step(first_sums, 0, k);
   for (std::size_t block = 0; block < blocks; ++block) {
     const std::size_t row0 = block * kRowsAtOnce;
     const std::size_t row1 = row0 + kQuadLanes;
     for (std::size_t k = lag; k < stepped_cols; k += kQuadLanes) both(row0, k, row1, k - lag);
-    finish(0, row0);
+    finish(first_sums, row0);
+    first_sums = hn::Zero(d);
     const bool next = block + 1 < blocks;
     for (std::size_t k = 0; k < lag; k += kQuadLanes) {
       if (next) {
         both(row0 + kRowsAtOnce, k, row1, stepped_cols - lag + k);
       } else {
-        step(1, row1, stepped_cols - lag + k);
+        second_sums = step(second_sums, row1, stepped_cols - lag + k);
       }
     }
-    finish(1, row1);
+    finish(second_sums, row1);
+    second_sums = hn::Zero(d);
   }
   for (std::size_t i = blocks * kRowsAtOnce; i < m.rows(); ++i) {
     r[i] = detail::Narrow<E>(detail::DotProduct(m.row(i), a));
