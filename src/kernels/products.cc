@@ -389,10 +389,10 @@ HWY_INLINE void Transpose(Quad d, hn::Vec<Quad>* rows) {
 // first-level cache at once, as many as it has ways, and the lines fetched ahead in the next
 // (four rows, two lanes a group, fit, and measured 11 % slower lagged). There the second group
 // runs kLagBytes of its rows behind the first, and the first goes on with the next block of
-// rows while the second finishes, so that both go all the time: measured 17-26 % faster at
-// n = 512 and 1024 (a lag of one to four lines gained less), but 3-10 % slower once m is
-// larger than the last-level cache and streams from memory (n = 2048 and 4096), where
-// nothing waits on sets of the first level.
+// rows while the second finishes, so that both go all the time: measured 10-26 % faster at
+// n = 512 and 1024 (a lag of one to four lines gained less). Larger matrices are not lagged:
+// n = 1536 (18 MiB) measured the same, n = 2048 and 4096 3-10 % slower, for reasons we have
+// not found.
 constexpr std::size_t kLagBytes = 1024;
 constexpr std::size_t kSetSpanBytes = 4096;
 constexpr std::size_t kLaggedMatrixBytes = std::size_t{16} << 20;
