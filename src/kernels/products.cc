@@ -174,7 +174,8 @@ HWY_INLINE void PrefetchSums(double* sums, std::size_t stride, std::size_t heigh
 // packed blocks left and right of `inner` terms. Edge tiles run on a full tile of their own.
 // Tiles go row by row across a few columns of tiles at a time, so that one tile's sums and the
 // next one's lie side by side, not a row of r apart, where at power-of-two strides they share
-// cache sets (measured 2-7 % faster at every order, 3 % at 4096).
+// cache sets (measured 2-7 % faster at every order tried; n = 4096 went from 0.91 to 0.99 of
+// the rate of n = 4104).
 void BlockOfTiles(const double* left, const double* right, std::size_t rows, std::size_t cols,
                   std::size_t inner, double* sums, std::size_t stride, bool first) {
   constexpr std::size_t kGroupCols = 4 * kTileCols;
@@ -381,8 +382,8 @@ HWY_INLINE void Transpose(Quad d, hn::Vec<Quad>* rows) {
 
 // r := m · a. Groups of rows go together, one row's running sum a lane: each group's rows are
 // read along in steps of L, transposed in registers, and each sum receives its terms in order.
-// Two groups, eight rows at once: more streams of rows, which often share cache sets (rows
-// 4 KiB apart), measured slower at n = 1024 on AVX-512.
+// Two groups, eight rows at once (four with two lanes): more streams of rows, which often share
+// cache sets (rows 4 KiB apart), measured slower at n = 1024 on AVX-512.
 //
 // Rows that start within a few lines of one another modulo 4 KiB (any length a multiple of
 // 4 KiB, a power of two from 512 doubles on) put all eight rows' lines in one set of the
