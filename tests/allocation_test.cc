@@ -77,11 +77,12 @@ namespace tarvex {
 namespace {
 
 // Kernels that keep a workspace show it at the sizes past their blocks: a long vector, a
-// million-element matrix in every shape the products and the elimination treat differently.
-// The elimination's cost is cubic, so its big cases are tall and wide rather than square.
+// million-element matrix in every shape the products and the elimination treat differently,
+// and one over 16 MiB in either precision, which MapRow reads in long strips. The
+// elimination's cost is cubic, so its big cases are tall and wide rather than square.
 const testing::OperandSizes kSizes[] = {
     {1, 1, 1, 1, 1, 1},          {1000000, 1000, 1000, 1, 2, 500000}, {1, 1, 1000, 1000, 500000, 2},
-    {1, 1000, 1, 1000, 1000, 1}, {200, 200, 200, 200, 200, 200},
+    {1, 1000, 1, 1000, 1000, 1}, {200, 200, 200, 200, 200, 200},      {1, 2100, 2100, 1, 1, 1},
 };
 
 template <class Instances>

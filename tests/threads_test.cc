@@ -82,8 +82,10 @@ TYPED_TEST(Threads, MulGivesTheScalarBitsForEveryThreadCount) {
 TYPED_TEST(Threads, MapColAndMapRowGiveTheScalarBitsForEveryThreadCount) {
   using M = TypeParam;
   using E = typename M::ElemT;
-  // rows x cols of m: primes, and fewer rows (for MapCol) or columns (for MapRow) than threads.
-  constexpr Shape kShapes[] = {{1031, 0, 1021}, {5, 0, 200003}, {200003, 0, 5}};
+  // rows x cols of m: primes, and fewer rows (for MapCol) or columns (for MapRow) than threads;
+  // and more than 16 MiB in either precision, which MapRow reads in long strips (two of them,
+  // the second of 3 columns, on one thread).
+  constexpr Shape kShapes[] = {{1031, 0, 1021}, {5, 0, 200003}, {200003, 0, 5}, {1031, 0, 4099}};
   std::mt19937 engine(12);
   for (const Shape& s : kShapes) {
     const std::vector<E> m = Scattered<E>(s.rows * s.cols, engine);

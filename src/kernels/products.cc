@@ -29,8 +29,13 @@ inline constexpr std::size_t kBlockRows = 192;
 inline constexpr std::size_t kBlockInner = 256;
 inline constexpr std::size_t kBlockCols = 960;
 
+// Matrices up to this size are taken to stay in the last-level cache from one pass to the
+// next; larger ones stream from memory, which wants long runs of each row.
+inline constexpr std::size_t kCachedMatrixBytes = std::size_t{16} << 20;
+
 // Per thread, allocated at the first product that needs it: m's block, n's block and, for
-// float outputs, the double sums of an MC x NC block of r between blocks of the inner index.
+// float outputs, the double sums of an MC x NC block of r between blocks of the inner index
+// (or MapRow's sums, on matrices that stream from memory).
 struct ProductWorkspace {
   static constexpr std::size_t kLeft = kBlockRows * kBlockInner;
   static constexpr std::size_t kRight = kBlockInner * kBlockCols;
@@ -307,18 +312,34 @@ void ProductOfDoubles(MatrixView<const double> m, MatrixView<const double> n,
   Product(m, n, r);
 }
 
-// r[first .. end - 1] of r := a · m. The running sums of a strip of columns stay in the first-level cache while m goes
-// by, four rows at a time, so that each strip of sums is loaded and stored once per four terms.
+// r[first .. end - 1] of r := a · m. The running sums of a strip of columns stay in the
+// first-level cache while m goes by, four rows at a time, so that each strip of sums is loaded
+// and stored once per four terms. A matrix that streams from memory is read in strips of 4096
+// columns instead, the sums parked in the thread's workspace, in the second-level cache: there
+// short runs of each row cost more than the sums' misses (measured 12-16 % faster at
+// n = 1536 and 2048, 25-28 % at 4096; at 1024, from the last-level cache, strips of 1024 or
+// 2048 were 7-11 % slower).
 template <class E>
 void RowTimesMatrixOf(std::span<const E> a, MatrixView<const E> m, std::span<E> r,
                       std::size_t first, std::size_t end) {
-  constexpr std::size_t kStrip = 512;
+  constexpr std::size_t kCachedStrip = 512;
+  constexpr std::size_t kStreamedStrip = 4096;
+  static_assert(kStreamedStrip <= ProductWorkspace::kSums);
   constexpr std::size_t kRowsAtOnce = 4;
   const Doubles d;
   const std::size_t rows = a.size();
-  double sums[kStrip];
-  for (std::size_t j0 = first; j0 < end; j0 += kStrip) {
-    const std::size_t width = std::min(kStrip, end - j0);
+  double cached_sums[kCachedStrip];
+  double* sums = cached_sums;
+  std::size_t strip = kCachedStrip;
+  if (end - first > kCachedStrip && rows * m.cols() * sizeof(E) > kCachedMatrixBytes) {
+    ProductWorkspace& workspace = ThisThreadsWorkspace();
+    if (workspace.Ready()) {
+      sums = workspace.sums();
+      strip = kStreamedStrip;
+    }
+  }
+  for (std::size_t j0 = first; j0 < end; j0 += strip) {
+    const std::size_t width = std::min(strip, end - j0);
     const std::size_t vector_width = width - width % kLanes;
     std::fill_n(sums, width, 0.0);
     std::size_t k = 0;
@@ -396,7 +417,6 @@ HWY_INLINE void Transpose(Quad d, hn::Vec<Quad>* rows) {
 // not found.
 constexpr std::size_t kLagBytes = 1024;
 constexpr std::size_t kSetSpanBytes = 4096;
-constexpr std::size_t kLaggedMatrixBytes = std::size_t{16} << 20;
 constexpr std::size_t kCacheWays = 8;
 
 template <class E>
@@ -405,7 +425,7 @@ std::size_t LagFor(std::size_t rows, std::size_t cols) {
   const std::size_t offset = row_bytes % kSetSpanBytes;
   const std::size_t drift = std::min(offset, kSetSpanBytes - offset) * (2 * kQuadLanes - 1);
   const bool lagged = 2 * kQuadLanes >= kCacheWays && row_bytes >= 4 * kLagBytes &&
-                      drift < kLagBytes && rows * row_bytes <= kLaggedMatrixBytes;
+                      drift < kLagBytes && rows * row_bytes <= kCachedMatrixBytes;
   return lagged ? kLagBytes / sizeof(E) : 0;
 }
 
