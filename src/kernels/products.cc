@@ -449,12 +449,14 @@ void MatrixTimesColumnOf(MatrixView<const E> m, std::span<const E> a, std::span<
     }
     Transpose(d, columns);
   };
+  // The group's sums with column k's terms added.
+  const auto plus = [&](QuadVector sums, QuadVector column, std::size_t k) HWY_ATTR {
+    return hn::Add(sums, hn::Mul(column, hn::Set(d, detail::Widen(a[k]))));
+  };
   const auto step = [&](QuadVector sums, std::size_t row, std::size_t k) HWY_ATTR {
     QuadVector columns[kQuadLanes];
     columns_of(row, k, columns);
-    for (std::size_t t = 0; t < kQuadLanes; ++t) {
-      sums = hn::Add(sums, hn::Mul(columns[t], hn::Set(d, detail::Widen(a[k + t]))));
-    }
+    for (std::size_t t = 0; t < kQuadLanes; ++t) sums = plus(sums, columns[t], k + t);
     return sums;
   };
   // Both groups' columns first, so that their additions interleave.
@@ -465,8 +467,8 @@ void MatrixTimesColumnOf(MatrixView<const E> m, std::span<const E> a, std::span<
     columns_of(row0, k0, first);
     columns_of(row1, k1, second);
     for (std::size_t t = 0; t < kQuadLanes; ++t) {
-      first_sums = hn::Add(first_sums, hn::Mul(first[t], hn::Set(d, detail::Widen(a[k0 + t]))));
-      second_sums = hn::Add(second_sums, hn::Mul(second[t], hn::Set(d, detail::Widen(a[k1 + t]))));
+      first_sums = plus(first_sums, first[t], k0 + t);
+      second_sums = plus(second_sums, second[t], k1 + t);
     }
   };
   // The last terms of a group's sums, the columns past the steps; then the sums go to r.
@@ -474,15 +476,15 @@ void MatrixTimesColumnOf(MatrixView<const E> m, std::span<const E> a, std::span<
     alignas(64) double lanes[kQuadLanes];
     for (std::size_t k = stepped_cols; k < cols; ++k) {
       for (std::size_t t = 0; t < kQuadLanes; ++t) lanes[t] = detail::Widen(m.row(row + t)[k]);
-      sums = hn::Add(sums, hn::Mul(hn::Load(d, lanes), hn::Set(d, detail::Widen(a[k]))));
+      sums = plus(sums, hn::Load(d, lanes), k);
     }
-    alignas(64) double results[kQuadLanes];
-    hn::Store(sums, d, results);
-    for (std::size_t t = 0; t < kQuadLanes; ++t) r[row + t] = detail::Narrow<E>(results[t]);
+    hn::Store(sums, d, lanes);
+    for (std::size_t t = 0; t < kQuadLanes; ++t) r[row + t] = detail::Narrow<E>(lanes[t]);
   };
 
-  for (std::size_t k = 0; blocks != 0 && k < lag; k += kQuadLanes)
+  for (std::size_t k = 0; blocks != 0 && k < lag; k += kQuadLanes) {
     first_sums = step(first_sums, 0, k);
+  }
   for (std::size_t block = 0; block < blocks; ++block) {
     const std::size_t row0 = block * kRowsAtOnce;
     const std::size_t row1 = row0 + kQuadLanes;
