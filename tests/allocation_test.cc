@@ -5,6 +5,10 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -110,6 +114,37 @@ TYPED_TEST(Allocation, NoOperationAllocates) {
     }
   }
   SetThreadCount(threads);
+}
+
+// A thread whose per-thread workspace cannot be allocated computes what one that has it does,
+// bit for bit, and reports no fault: the products, MapRow's long strips and the elimination
+// fall back to their paths that need none. Each operation runs on a new thread, where the
+// first allocation is the workspace's, if the operation wants one.
+TYPED_TEST(Allocation, WithoutItsWorkspaceAThreadComputesTheSameBits) {
+  using V = typename TypeParam::first_type;
+  using M = typename TypeParam::second_type;
+  const unsigned threads = SetThreadCount(1);
+  std::set<std::string_view> refused;
+  for (const testing::OperandSizes& sizes : kSizes) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<std::size_t>{
+        sizes.length, sizes.rows, sizes.inner, sizes.cols, sizes.t_rows, sizes.t_cols}));
+    // Every operation in turn on both sets of operands, each starting from the same bits.
+    testing::Operands<V, M> expected(sizes);
+    testing::Operands<V, M> actual(sizes);
+    for (const auto& operation : testing::EveryOperation<V, M>()) {
+      operation.run(expected);
+      std::thread([&] {
+        testing::fail_next_allocation = true;
+        operation.run(actual);
+        if (!testing::fail_next_allocation.exchange(false)) refused.insert(operation.name);
+      }).join();
+      ASSERT_TRUE(testing::SameOutcome(actual, expected)) << operation.name;
+    }
+  }
+  SetThreadCount(threads);
+  for (const std::string_view name : {"M.Mul", "M.MapRow", "M.Triangularize"}) {
+    EXPECT_TRUE(refused.contains(name)) << name << " never asked for a workspace";
+  }
 }
 
 // The counters see allocations at all: ToText makes a text.

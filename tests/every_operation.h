@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -203,27 +206,47 @@ std::vector<Operation<V, M>> EveryOperation() {
   };
 }
 
+// Everything an operation may have changed: the arrays, then the scalars.
+template <class V, class M>
+auto Changeable(const Operands<V, M>& o) {
+  return std::tie(o.a, o.b, o.f, o.d, o.m, o.r, o.t, o.system, o.m_float, o.m_double, o.map_out,
+                  o.result, o.writer.bytes);
+}
+
 // The bits of everything an operation may have changed.
 template <class V, class M>
 std::vector<std::uint64_t> Outcome(const Operands<V, M>& o) {
   std::vector<std::uint64_t> bits;
-  const auto add = [&bits](const auto& v) {
-    for (auto e : v) bits.push_back(Bits(e));
+  const auto add = [&bits]<class T>(const T& x) {
+    if constexpr (std::is_floating_point_v<T>) {
+      bits.push_back(Bits(x));
+    } else if constexpr (std::is_integral_v<T>) {
+      bits.push_back(x);
+    } else {
+      for (auto e : x) bits.push_back(Bits(e));
+    }
   };
-  add(o.a);
-  add(o.b);
-  add(o.f);
-  add(o.d);
-  add(o.m);
-  add(o.r);
-  add(o.t);
-  add(o.system);
-  add(o.m_float);
-  add(o.m_double);
-  add(o.map_out);
-  bits.push_back(Bits(o.result));
-  bits.push_back(o.writer.bytes);
+  std::apply([&add](const auto&... x) { (add(x), ...); }, Changeable(o));
   return bits;
+}
+
+// Whether x and y hold the same bits in everything an operation may have changed; unlike
+// comparing Outcomes, copies nothing, for operands of many megabytes.
+template <class V, class M>
+bool SameOutcome(const Operands<V, M>& x, const Operands<V, M>& y) {
+  const auto same = []<class T>(const T& u, const T& v) {
+    if constexpr (std::is_arithmetic_v<T>) {
+      return std::memcmp(&u, &v, sizeof u) == 0;
+    } else {
+      return u.size() == v.size() &&
+             (u.empty() || std::memcmp(u.data(), v.data(), u.size() * sizeof u[0]) == 0);
+    }
+  };
+  return std::apply(
+      [&](const auto&... u) {
+        return std::apply([&](const auto&... v) { return (same(u, v) && ...); }, Changeable(y));
+      },
+      Changeable(x));
 }
 
 }  // namespace tarvex::testing
