@@ -1,6 +1,7 @@
-// No operation that computes allocates on a call, whatever the sizes: every operation of every instance
-// but ToText and aligned matrix Print, from one element to a million, counted at operator new
-// and, where the allocator can be watched, at malloc.
+// No operation that computes allocates on a call, whatever the sizes: every operation of every
+// instance but ToText and aligned matrix Print, from one element to a million, counted at
+// operator new and, where the allocator can be watched, at malloc. And a thread that cannot
+// allocate the workspace it would keep computes the same bits without it.
 #include <gtest/gtest.h>
 
 #include <cstddef>
