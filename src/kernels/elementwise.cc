@@ -220,7 +220,7 @@ HWY_INLINE Op Transform(D d, std::size_t n, Out* out, Op op, In... in) {
     return op;
   }
   const std::size_t head = UnalignedHead(d, out, n);
-  const std::size_t end = n - (n - head) % lanes;  // the aligned whole vectors end here
+  const std::size_t end = n - (n - head) % lanes;  // the whole vectors from head on end here
   std::size_t k = head;
   if (head != 0) {
     OverlappingVectors(d, 0, head, out, op, in...);

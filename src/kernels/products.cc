@@ -403,8 +403,8 @@ HWY_INLINE void Transpose(Quad d, hn::Vec<Quad>* rows) {
 
 // r := m · a. Groups of rows go together, one row's running sum a lane: each group's rows are
 // read along in steps of L, transposed in registers, and each sum receives its terms in order.
-// Two groups, eight rows at once (four with two lanes): more streams of rows, which often share
-// cache sets (rows 4 KiB apart), measured slower at n = 1024 on AVX-512.
+// Two groups, eight rows at once (four with two lanes); more groups, more streams of rows,
+// which often share cache sets (rows 4 KiB apart), measured slower at n = 1024 on AVX-512.
 //
 // Rows that start within a few lines of one another modulo 4 KiB (any length a multiple of
 // 4 KiB, a power of two from 512 doubles on) put all eight rows' lines in one set of the
