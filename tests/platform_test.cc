@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tarvex/format.h"
+#include "tarvex/kernel_target.h"
 #include "tarvex/random.h"
 #include "tarvex/writer.h"
 #include "test_support.h"
@@ -19,6 +20,27 @@ namespace tarvex {
 namespace {
 
 using testing::Bits;
+
+// The portable target carries one name on every build that has it (all but single-target
+// native builds on x86-64), so that forcing it works everywhere; a name the build or CPU lacks
+// changes nothing.
+TEST(KernelTarget, EveryTargetCanBeChosenAndAnUnknownNameChangesNothing) {
+  const std::vector<std::string_view> targets = KernelTargets();
+  ASSERT_FALSE(targets.empty());
+#if defined(__x86_64__)
+  if (targets.size() > 1) EXPECT_EQ(targets.back(), "scalar");
+#endif
+  const std::string in_use(KernelTarget());
+  for (const std::string_view name : {"avx9", "emu128", "", "AVX2"}) {
+    EXPECT_FALSE(SetKernelTarget(name)) << name;
+    EXPECT_EQ(KernelTarget(), in_use);
+  }
+  for (const std::string_view name : targets) {
+    EXPECT_TRUE(SetKernelTarget(name));
+    EXPECT_EQ(KernelTarget(), name);
+  }
+  EXPECT_TRUE(SetKernelTarget(in_use));
+}
 
 TEST(TextWriter, TakesEverythingWrittenAndStartsAfresh) {
   TextWriter wr;

@@ -20,6 +20,11 @@ int main(int argc, char** argv) {
       std::printf("target %s is not available on this CPU\n", forced);
       return kSkipped;
     }
+    // The runs on targets below the best: the best one is the default run's.
+    if (std::getenv("TARVEX_TEST_BELOW_BEST") != nullptr && targets.front() == forced) {
+      std::printf("target %s is this CPU's best, which the default run tests\n", forced);
+      return kSkipped;
+    }
     if (tarvex::KernelTarget() != forced) {
       std::printf("TARVEX_TARGET=%s was not honoured: running on %.*s\n", forced,
                   static_cast<int>(tarvex::KernelTarget().size()), tarvex::KernelTarget().data());

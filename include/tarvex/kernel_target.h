@@ -15,9 +15,11 @@ namespace tarvex {
 
 // The target in use: the best one this CPU supports, chosen at the first call into the library
 // that needs one, unless the environment variable TARVEX_TARGET names another this CPU supports
-// (e.g. TARVEX_TARGET=avx2 on an AVX-512 machine); an unknown or unsupported name is ignored.
-// Names are lowercase: "avx3" (AVX-512), "avx2", "sse4", "ssse3", "emu128" (portable C++) on
-// x86-64; "neon", "sve", ... elsewhere.
+// (e.g. TARVEX_TARGET=avx2 on an AVX-512 machine); a name this build or CPU cannot run is
+// said once on standard error, and the best target runs. Names are lowercase: "avx3_dl"
+// (AVX-512 with VNNI, VBMI2 and BITALG), "avx3" (AVX-512), "avx2", "sse4", "ssse3" on x86-64;
+// "sve2", "sve", "neon", ... on Arm; "scalar" (portable C++, no vector instructions) on every
+// build and CPU.
 TARVEX_API std::string_view KernelTarget();
 
 // Every target this library holds that this CPU supports, best first.

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -25,12 +26,25 @@ struct Available {
     for (std::int64_t targets = hwy::SupportedTargets() & HWY_TARGETS; targets != 0;
          targets &= targets - 1) {
       const std::int64_t bit = targets & -targets;  // lower bits are better targets
-      std::string name = hwy::TargetName(bit);
-      std::transform(name.begin(), name.end(), name.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
       bits.push_back(bit);
-      names.push_back(std::move(name));
+      names.push_back(NameOf(bit));
     }
+  }
+
+  // Highway's name in lowercase, but for the portable C++ target, which compilers build as
+  // emu128 or as scalar: one name on every build, so that forcing it works everywhere.
+  static std::string NameOf(std::int64_t bit) {
+    if (bit == HWY_EMU128 || bit == HWY_SCALAR) return "scalar";
+    std::string name = hwy::TargetName(bit);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+  }
+
+  std::string List() const {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    return list;
   }
 
   // The position of that name, or the size if it has none.
@@ -50,7 +64,16 @@ struct Choice {
 
   Choice() {
     const char* forced = std::getenv("TARVEX_TARGET");
-    if (forced == nullptr || !Use(forced)) Use(TheAvailable().names.front());
+    if (forced != nullptr && Use(forced)) return;
+    Use(TheAvailable().names.front());
+    // Said once, when the choice is made: a test or benchmark that forced a target this build
+    // or CPU lacks would otherwise measure another one without knowing it.
+    if (forced != nullptr) {
+      std::fprintf(stderr,
+                   "tarvex: TARVEX_TARGET=%s is not a kernel target of this build and CPU "
+                   "(%s); running on %s\n",
+                   forced, TheAvailable().List().c_str(), TheAvailable().names.front().c_str());
+    }
   }
 
   bool Use(std::string_view name) {
