@@ -28,7 +28,9 @@ TEST(KernelTarget, EveryTargetCanBeChosenAndAnUnknownNameChangesNothing) {
   const std::vector<std::string_view> targets = KernelTargets();
   ASSERT_FALSE(targets.empty());
 #if defined(__x86_64__)
-  if (targets.size() > 1) EXPECT_EQ(targets.back(), "scalar");
+  if (targets.size() > 1) {
+    EXPECT_EQ(targets.back(), "scalar");
+  }
 #endif
   const std::string in_use(KernelTarget());
   for (const std::string_view name : {"avx9", "emu128", "", "AVX2"}) {
