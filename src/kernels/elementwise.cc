@@ -241,24 +241,31 @@ template <class E>
 class ModifyAndCompare {
  public:
   using StoredLanes = hn::Rebind<E, Doubles>;
+  using Bits = hn::RebindToUnsigned<StoredLanes>;
+  using Bit = hn::TFromD<Bits>;
 
-  explicit ModifyAndCompare(double s) : s_(hn::Set(Doubles(), s)) {}
+  explicit ModifyAndCompare(double s) : s_(s) {
+    std::fill(std::begin(unchanged_), std::end(unchanged_), ~Bit{0});
+  }
 
   HWY_INLINE Vector operator()(Vector fa, Vector fb, hn::Vec<StoredLanes> old) {
-    const Vector y = Modified(s_, fa, fb);
-    const auto same = hn::Eq(Stored<E>(Doubles(), y), old);
-    unchanged_ = hn::And(unchanged_, hn::VecFromMask(StoredLanes(), same));
+    const Vector y = Modified(hn::Set(Doubles(), s_), fa, fb);
+    const auto same = hn::VecFromMask(Bits(), hn::RebindMask(Bits(), hn::Eq(Stored<E>(Doubles(), y), old)));
+    hn::Store(hn::And(hn::Load(Bits(), unchanged_), same), Bits(), unchanged_);
     return y;
   }
   HWY_INLINE Vector operator()(Vector fa, Vector fb) { return (*this)(fa, fb, fa); }
 
-  bool changed() const { return !hn::AllTrue(StoredLanes(), hn::MaskFromVec(unchanged_)); }
+  bool changed() const {
+    return !hn::AllTrue(Bits(), hn::Eq(hn::Load(Bits(), unchanged_), hn::Set(Bits(), ~Bit{0})));
+  }
 
  private:
-  Vector s_;
-  // Accumulated in a vector: on AVX-512 a chain of mask operations costs more.
-  hn::Vec<StoredLanes> unchanged_ =
-      hn::VecFromMask(StoredLanes(), hn::FirstN(StoredLanes(), hn::Lanes(StoredLanes())));
+  double s_;
+  // Accumulated lane by lane, not in a mask: on AVX-512 a chain of mask operations costs more.
+  // Lanes, not a vector, which scalable targets cannot keep in a class; held in a copy whose
+  // address is never taken, they stay in a register.
+  HWY_ALIGN Bit unchanged_[hn::MaxLanes(Bits())];
 };
 
 template <class E>
@@ -268,8 +275,8 @@ bool UpdateOf(Update update, std::span<E> a, const UpdateOperands<E>& x) {
   const Doubles d;
   const std::size_t n = a.size();
   E* p = a.data();
-  const Vector s = hn::Set(d, x.s);
-  const Vector t = hn::Set(d, x.t);
+  const double s = x.s;
+  const double t = x.t;
   switch (update) {
     case Update::kAdd: {
       const auto add = [](Elements fa, Elements fb) { return hn::Add(fa, fb); };
@@ -287,7 +294,7 @@ bool UpdateOf(Update update, std::span<E> a, const UpdateOperands<E>& x) {
       return false;
     }
     case Update::kScale: {
-      const auto scale = [s](Vector fa) { return hn::Mul(s, fa); };
+      const auto scale = [s, d](Vector fa) { return hn::Mul(hn::Set(d, s), fa); };
       Transform(d, n, p, scale, p);
       return false;
     }
@@ -297,14 +304,16 @@ bool UpdateOf(Update update, std::span<E> a, const UpdateOperands<E>& x) {
       return false;
     }
     case Update::kMix: {
-      const auto mix = [s, t](Vector fa, Vector fb) {
-        return hn::Add(hn::Mul(s, fa), hn::Mul(t, fb));
+      const auto mix = [s, t, d](Vector fa, Vector fb) {
+        return hn::Add(hn::Mul(hn::Set(d, s), fa), hn::Mul(hn::Set(d, t), fb));
       };
       Transform(d, n, p, mix, p, x.b);
       return false;
     }
     case Update::kSubScaled: {
-      const auto sub_scaled = [s](Vector fa, Vector fb) { return hn::Sub(fa, hn::Mul(s, fb)); };
+      const auto sub_scaled = [s, d](Vector fa, Vector fb) {
+        return hn::Sub(fa, hn::Mul(hn::Set(d, s), fb));
+      };
       Transform(d, n, p, sub_scaled, p, x.b);
       return false;
     }
@@ -323,7 +332,7 @@ bool UpdateOf(Update update, std::span<E> a, const UpdateOperands<E>& x) {
       };
       const std::size_t first = std::min(n, UnalignedHead(d, p, n) + 8 * hn::Lanes(d));
       if (!compared(0, first)) return compared(first, n - first);
-      const auto modify = [s](Vector fa, Vector fb) { return Modified(s, fa, fb); };
+      const auto modify = [s, d](Vector fa, Vector fb) { return Modified(hn::Set(d, s), fa, fb); };
       Transform(d, n - first, p + first, modify, p + first, x.b + first);
       return true;
     }
@@ -357,7 +366,7 @@ void CopyFloats(std::span<const float> from, std::span<float> to) { CopyOf(from,
 void CopyDoubles(std::span<const double> from, std::span<double> to) { CopyOf(from, to); }
 
 // kChains running sums, each from +0.0, each adding its terms for k increasing: terms(fa, fb,
-// out) gives one vector of terms per chain for L elements. The terms of a block are parked
+// out) gives one vector of terms per chain for L elements, chain c's as out(c, vector). The terms of a block are parked
 // first, so that loads, widening and products stay off the chains of additions, and the
 // chains take them one by one, interleaved. Each block is parked while the one before it is
 // being summed: its stores are then done, not still in flight, when the chains reach it.
@@ -370,19 +379,16 @@ std::array<double, kChains> SumChains(std::span<const E> a, const E* b, Terms te
   const std::size_t n = a.size();
   const auto park = [&](std::size_t k0, Block& parked) {
     const std::size_t count = std::min(kBlock, n - k0);
-    Vector vectors[kChains];
-    const auto store = [&](std::size_t j) {
-      for (std::size_t c = 0; c < kChains; ++c) hn::Store(vectors[c], d, parked[c] + j);
-    };
     std::size_t j = 0;
+    const auto store = [&](std::size_t c, Vector chain_terms) HWY_ATTR {
+      hn::Store(chain_terms, d, parked[c] + j);
+    };
     for (; j + lanes <= count; j += lanes) {
-      terms(LoadAs(d, a.data() + k0 + j), LoadAs(d, b + k0 + j), vectors);
-      store(j);
+      terms(LoadAs(d, a.data() + k0 + j), LoadAs(d, b + k0 + j), store);
     }
     if (j < count) {
       terms(LoadAs(d, Padded<Doubles, const E*>(a.data() + k0 + j, count - j).operand()),
-            LoadAs(d, Padded<Doubles, const E*>(b + k0 + j, count - j).operand()), vectors);
-      store(j);
+            LoadAs(d, Padded<Doubles, const E*>(b + k0 + j, count - j).operand()), store);
     }
   };
   HWY_ALIGN Block parked[2];
@@ -405,33 +411,32 @@ template <class E>
 SumsOfPass SumsOf(Sums kind, std::span<const E> a, const E* b, double na, double nb) {
   switch (kind) {
     case Sums::kProducts: {
-      const auto [ab] =
-          SumChains<1>(a, b, [](Vector fa, Vector fb, Vector* out) { out[0] = hn::Mul(fa, fb); });
+      const auto [ab] = SumChains<1>(a, b, [](Vector fa, Vector fb, auto out) {
+        out(0, hn::Mul(fa, fb));
+      });
       return {ab, 0.0, 0.0};
     }
     case Sums::kSquaredDifferences: {
-      const auto [dd] = SumChains<1>(a, b, [](Vector fa, Vector fb, Vector* out) {
+      const auto [dd] = SumChains<1>(a, b, [](Vector fa, Vector fb, auto out) {
         const Vector diff = hn::Sub(fa, fb);
-        out[0] = hn::Mul(diff, diff);
+        out(0, hn::Mul(diff, diff));
       });
       return {dd, 0.0, 0.0};
     }
     case Sums::kPairs:
-      return SumChains<3>(a, b, [](Vector fa, Vector fb, Vector* out) {
-        out[0] = hn::Mul(fa, fb);
-        out[1] = hn::Mul(fa, fa);
-        out[2] = hn::Mul(fb, fb);
+      return SumChains<3>(a, b, [](Vector fa, Vector fb, auto out) {
+        out(0, hn::Mul(fa, fb));
+        out(1, hn::Mul(fa, fa));
+        out(2, hn::Mul(fb, fb));
       });
     case Sums::kUnitPairs: {
-      const Vector va = hn::Set(Doubles(), na);
-      const Vector vb = hn::Set(Doubles(), nb);
-      const auto [ss, dd] = SumChains<2>(a, b, [va, vb](Vector fa, Vector fb, Vector* out) {
-        const Vector u = hn::Mul(fa, va);
-        const Vector v = hn::Mul(fb, vb);
+      const auto [ss, dd] = SumChains<2>(a, b, [na, nb](Vector fa, Vector fb, auto out) {
+        const Vector u = hn::Mul(fa, hn::Set(Doubles(), na));
+        const Vector v = hn::Mul(fb, hn::Set(Doubles(), nb));
         const Vector sum = hn::Add(u, v);
         const Vector diff = hn::Sub(u, v);
-        out[0] = hn::Mul(sum, sum);
-        out[1] = hn::Mul(diff, diff);
+        out(0, hn::Mul(sum, sum));
+        out(1, hn::Mul(diff, diff));
       });
       return {ss, dd, 0.0};
     }

@@ -24,9 +24,11 @@
 #include <cstdint>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "ieee.h"
 #include "kernels/elimination.h"
+#include "kernels/lanes-inl.h"
 #include "kernels/narrowing-inl.h"
 #include "kernels/parallel.h"
 
@@ -95,7 +97,8 @@ namespace tarvex::kernels::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 using Doubles = hn::ScalableTag<double>;
-constexpr std::size_t kLanes = hn::MaxLanes(Doubles());
+// A bound: scalable targets learn their lanes at run time.
+constexpr std::size_t kMaxLanes = hn::MaxLanes(Doubles());
 // Rows replayed together, kSegmentVectors vectors of each in registers: enough to cover the
 // latency of the updates, few enough to leave registers for the pivot row's vector and the
 // multipliers. With 32 registers, four rows share each load of a pivot row's vector, and a
@@ -152,66 +155,66 @@ HWY_INLINE hn::Vec<DE> Updated(DE de, hn::Vec<DE> x, VD s, VD p) {
   return Narrowed(de, hn::Sub(Widened(de, x), hn::Mul(s, p)));
 }
 
-// One step's operations on a row's segment of kVectors vectors of Lanes(d) elements held in
-// registers: the pivot row's segment is at `pivot`, and widened to double at `widened` (the
-// same place for double elements).
-template <std::size_t kVectors, class D, class DE>
-HWY_INLINE void ApplyStep(D d, DE de, hn::Vec<DE>* segment, hn::TFromD<DE>* HWY_RESTRICT pivot,
+// One step's operations on one vector of a row's segment held in a register: the pivot row's
+// vector is at `pivot`, and widened to double at `widened` (the same place for double
+// elements). A step's operations on one vector read and write no other.
+template <class D, class DE>
+HWY_INLINE void ApplyStep(D d, DE de, hn::Vec<DE>& segment, hn::TFromD<DE>* HWY_RESTRICT pivot,
                           double* HWY_RESTRICT widened, Operation done, double multiplier) {
-  const std::size_t lanes = hn::Lanes(d);
   if (done & kExchanged) {
-    for (std::size_t v = 0; v < kVectors; ++v) {
-      const auto moving_down = hn::LoadU(de, pivot + v * lanes);
-      hn::StoreU(segment[v], de, pivot + v * lanes);
-      if constexpr (!std::is_same_v<hn::TFromD<DE>, double>) {
-        hn::StoreU(Widened(de, segment[v]), d, widened + v * lanes);
-      }
-      segment[v] = hn::Xor(moving_down, hn::SignBit(de));
+    const auto moving_down = hn::LoadU(de, pivot);
+    hn::StoreU(segment, de, pivot);
+    if constexpr (!std::is_same_v<hn::TFromD<DE>, double>) {
+      hn::StoreU(Widened(de, segment), d, widened);
     }
+    segment = hn::Xor(moving_down, hn::SignBit(de));
   }
-  if (done & kEliminated) {
-    const auto s = hn::Set(d, multiplier);
-    for (std::size_t v = 0; v < kVectors; ++v) {
-      segment[v] = Updated(de, segment[v], s, hn::LoadU(d, widened + v * lanes));
-    }
-  }
+  if (done & kEliminated) segment = Updated(de, segment, hn::Set(d, multiplier), hn::LoadU(d, widened));
 }
 
-// kRows consecutive rows' segments receive their operations of the steps before `steps`, step
-// after step and, within a step, row after row. Step t's pivot row segment is at pivots[t], and
-// widened at widened[t]; none of the rows is a pivot row of these steps. When every row is
-// just eliminated, as in most steps, each vector of the pivot row is loaded once for all.
-template <std::size_t kRows, std::size_t kVectors, class D, class E>
-HWY_INLINE void ReplayRows(D d, E* const* rows, E* const* pivots, double* const* widened,
-                           const Operation* const* operations, const double* const* multipliers,
-                           std::size_t steps) {
+// The segments of ReplayRows, one parameter each (scalable vectors make no arrays): segment q
+// is vector q % kVectors of row q / kVectors.
+template <std::size_t kVectors, class D, class E, std::size_t... q, class... Segment>
+HWY_INLINE void ReplaySegments(D d, std::index_sequence<q...>, E* const* rows, E* const* pivots,
+                               double* const* widened, const Operation* const* operations,
+                               const double* const* multipliers, std::size_t steps,
+                               Segment... segment) {
+  constexpr std::size_t kRows = sizeof...(q) / kVectors;
   using DE = hn::Rebind<E, D>;
   const DE de;
   const std::size_t lanes = hn::Lanes(d);
-  hn::Vec<DE> segment[kRows][kVectors];
-  for (std::size_t r = 0; r < kRows; ++r) {
-    for (std::size_t v = 0; v < kVectors; ++v) segment[r][v] = hn::LoadU(de, rows[r] + v * lanes);
-  }
   for (std::size_t t = 0; t < steps; ++t) {
     bool all_eliminated = kRows > 1;
     for (std::size_t r = 0; r < kRows; ++r) all_eliminated &= operations[r][t] == kEliminated;
     if (all_eliminated) {
-      hn::Vec<D> s[kRows];
-      for (std::size_t r = 0; r < kRows; ++r) s[r] = hn::Set(d, multipliers[r][t]);
-      for (std::size_t v = 0; v < kVectors; ++v) {
-        const auto p = hn::LoadU(d, widened[t] + v * lanes);
-        for (std::size_t r = 0; r < kRows; ++r) segment[r][v] = Updated(de, segment[r][v], s[r], p);
-      }
+      ((segment = Updated(de, segment, hn::Set(d, multipliers[q / kVectors][t]),
+                          hn::LoadU(d, widened[t] + q % kVectors * lanes))),
+       ...);
       continue;
     }
-    for (std::size_t r = 0; r < kRows; ++r) {
-      ApplyStep<kVectors>(d, de, segment[r], pivots[t], widened[t], operations[r][t],
-                          multipliers[r][t]);
-    }
+    (ApplyStep(d, de, segment, pivots[t] + q % kVectors * lanes,
+               widened[t] + q % kVectors * lanes, operations[q / kVectors][t],
+               multipliers[q / kVectors][t]),
+     ...);
   }
-  for (std::size_t r = 0; r < kRows; ++r) {
-    for (std::size_t v = 0; v < kVectors; ++v) hn::StoreU(segment[r][v], de, rows[r] + v * lanes);
-  }
+  (hn::StoreU(segment, de, rows[q / kVectors] + q % kVectors * lanes), ...);
+}
+
+// kRows consecutive rows' segments of kVectors vectors receive their operations of the steps
+// before `steps`, step after step and, within a step, row after row. Step t's pivot row segment
+// is at pivots[t], and widened at widened[t]; none of the rows is a pivot row of these steps.
+// When every row is just eliminated, as in most steps, each vector of the pivot row is loaded
+// once for all.
+template <std::size_t kRows, std::size_t kVectors, class D, class E>
+HWY_INLINE void ReplayRows(D d, E* const* rows, E* const* pivots, double* const* widened,
+                           const Operation* const* operations, const double* const* multipliers,
+                           std::size_t steps) {
+  const hn::Rebind<E, D> de;
+  const std::size_t lanes = hn::Lanes(d);
+  [&]<std::size_t... q>(std::index_sequence<q...> segments) HWY_ATTR {
+    ReplaySegments<kVectors>(d, segments, rows, pivots, widened, operations, multipliers, steps,
+                             hn::LoadU(de, rows[q / kVectors] + q % kVectors * lanes)...);
+  }(std::make_index_sequence<kRows * kVectors>());
 }
 
 // A panel's steps: how many, each one's pivot row, and what each did to each candidate row.
@@ -237,7 +240,7 @@ void ReplayColumns(D d, MatrixView<E> m, const Panel& panel, std::size_t column)
   const std::size_t lanes = hn::Lanes(d);
   E* pivots[kPanelColumns];
   double* widened[kPanelColumns];
-  double widened_pivots[kWidens ? kPanelColumns * kSegmentVectors * kLanes : 1];
+  double widened_pivots[kWidens ? kPanelColumns * kSegmentVectors * kMaxLanes : 1];
   for (std::size_t t = 0; t < panel.steps; ++t) {
     pivots[t] = m.row(panel.pivot_rows[t]).data() + column;
     if constexpr (kWidens) {
@@ -289,11 +292,12 @@ void ReplayColumns(D d, MatrixView<E> m, const Panel& panel, std::size_t column)
 }
 
 // The columns from `column` on that fewer than 2 * kPartialLanes lanes cover, in ever narrower
-// partial vectors.
+// partial vectors; on scalable targets, those no narrower than the vector are skipped.
 template <std::size_t kPartialLanes, class E>
 void ReplayPartial(MatrixView<E> m, const Panel& panel, std::size_t& column, std::size_t end) {
-  if (column + kPartialLanes <= end) {
-    ReplayColumns<1>(hn::CappedTag<double, kPartialLanes>(), m, panel, column);
+  const hn::CappedTag<double, kPartialLanes> d;
+  if (hn::Lanes(d) == kPartialLanes && column + kPartialLanes <= end) {
+    ReplayColumns<1>(d, m, panel, column);
     column += kPartialLanes;
   }
   if constexpr (kPartialLanes > 1) ReplayPartial<kPartialLanes / 2>(m, panel, column, end);
@@ -304,60 +308,52 @@ void ReplayPartial(MatrixView<E> m, const Panel& panel, std::size_t& column, std
 // columns left allow.
 template <std::size_t kVectors, class E>
 void ReplayNarrowing(MatrixView<E> m, const Panel& panel, std::size_t& column, std::size_t end) {
-  if (column + kVectors * kLanes <= end) {
+  const std::size_t width = kVectors * hn::Lanes(Doubles());
+  if (column + width <= end) {
     ReplayColumns<kVectors>(Doubles(), m, panel, column);
-    column += kVectors * kLanes;
+    column += width;
   }
   if constexpr (kVectors > 1) {
     ReplayNarrowing<kVectors / 2>(m, panel, column, end);
-  } else if constexpr (kLanes > 1) {
-    ReplayPartial<kLanes / 2>(m, panel, column, end);
+  } else if constexpr (kMaxLanes > 1) {
+    ReplayPartial<kMaxLanes / 2>(m, panel, column, end);
   }
 }
 
-constexpr std::size_t kSegmentWidth = kSegmentVectors * kLanes;
+HWY_INLINE std::size_t SegmentWidth() { return kSegmentVectors * hn::Lanes(Doubles()); }
 
 // Columns first_column .. end - 1: wide segments first; then the columns left over, in
 // narrower ones.
 template <class E>
 void ReplayPanel(MatrixView<E> m, const Panel& panel, std::size_t first_column, std::size_t end) {
   static_assert(kSegmentVectors > 1);
+  const std::size_t width = SegmentWidth();
   std::size_t c = first_column;
-  for (; c + kSegmentWidth <= end; c += kSegmentWidth) {
-    ReplayColumns<kSegmentVectors>(Doubles(), m, panel, c);
-  }
+  for (; c + width <= end; c += width) ReplayColumns<kSegmentVectors>(Doubles(), m, panel, c);
   ReplayNarrowing<kSegmentVectors / 2>(m, panel, c, end);
 }
 
-// The columns of a leaf: at least 8, in whole vectors.
-constexpr std::size_t kLeafVectors = kLanes >= 8 ? 1 : 8 / kLanes;
-constexpr std::size_t kLeafColumns = kLeafVectors * kLanes;
+// The columns of a leaf: at least 8, in whole vectors (more where vectors are longer than the
+// target is sure of).
+constexpr std::size_t kLeafVectors = kSureDoubleLanes >= 8 ? 1 : 8 / kSureDoubleLanes;
+HWY_INLINE std::size_t LeafColumns() { return kLeafVectors * hn::Lanes(Doubles()); }
 
-// EliminateColumn on the kLeafColumns columns from `leaf`, which include j, with the pivot
-// row's segment kept in registers while the candidates pass: each candidate row is read and,
-// when exchanged or eliminated, written once. Lanes left of j are kept by every operation.
-template <class E>
-bool EliminateLeafColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::size_t leaf,
-                         const StepRecord& record) {
+// EliminateLeafColumn's pass over the candidates, the pivot row's vectors widened in registers,
+// one parameter each (scalable vectors make no arrays): vector v of `widened` holds columns
+// leaf + v * L on.
+template <class E, std::size_t... v, class... WidenedPivot>
+HWY_INLINE bool LeafCandidates(std::index_sequence<v...>, MatrixView<E> m, std::size_t i,
+                               std::size_t j, std::size_t leaf, const StepRecord& record,
+                               WidenedPivot... widened) {
   const Doubles d;
   const hn::Rebind<E, Doubles> de;
   const std::size_t lanes = hn::Lanes(d);
   const std::size_t at = j - leaf;
   E* HWY_RESTRICT pivot_row = m.row(i).data() + leaf;
-  hn::Vec<decltype(de)> pivot[kLeafVectors];
-  hn::Vec<Doubles> widened[kLeafVectors];
-  // The lanes of column j and on, of column j alone, and of the columns after it.
-  hn::Mask<decltype(de)> from_j[kLeafVectors];
-  hn::Mask<decltype(de)> at_j[kLeafVectors];
-  hn::Mask<decltype(de)> after_j[kLeafVectors];
-  for (std::size_t v = 0; v < kLeafVectors; ++v) {
-    pivot[v] = hn::LoadU(de, pivot_row + v * lanes);
-    widened[v] = Widened(de, pivot[v]);
-    const std::size_t first = v * lanes;
-    from_j[v] = hn::Not(hn::FirstN(de, at > first ? at - first : 0));
-    after_j[v] = hn::Not(hn::FirstN(de, at + 1 > first ? at + 1 - first : 0));
-    at_j[v] = hn::AndNot(after_j[v], from_j[v]);
-  }
+  // The lanes of vector `first` / L that hold column j and on, and the columns after it.
+  const auto from_column = [&](std::size_t column, std::size_t first) HWY_ATTR {
+    return hn::Not(hn::FirstN(de, column > first ? column - first : 0));
+  };
   E pivot_entry = pivot_row[at];
   bool acted = false;
   for (std::size_t k = i + 1; k < m.rows(); ++k) {
@@ -367,39 +363,57 @@ bool EliminateLeafColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::siz
         !(detail::Magnitude(detail::Widen(entry)) <= detail::Magnitude(detail::Widen(pivot_entry)));
     const E entry_after = exchange ? detail::Negate(pivot_entry) : entry;
     const bool eliminate = entry_after != E{0};
-    Operation done = kNone;
-    if (exchange || eliminate) {
-      hn::Vec<decltype(de)> segment[kLeafVectors];
-      for (std::size_t v = 0; v < kLeafVectors; ++v) segment[v] = hn::LoadU(de, row + v * lanes);
+    if (exchange) pivot_entry = entry;
+    const double s = eliminate ? detail::Widen(entry_after) / detail::Widen(pivot_entry) : 0.0;
+    // Vector `first` / L of the row, exchanged (the pivot row's vector written at once) and
+    // eliminated.
+    const auto apply = [&](std::size_t first, auto& widened_pivot) HWY_ATTR {
+      const auto from_j = from_column(at, first);
+      auto segment = hn::LoadU(de, row + first);
       if (exchange) {
-        for (std::size_t v = 0; v < kLeafVectors; ++v) {
-          const auto moving_down = hn::Xor(pivot[v], hn::SignBit(de));
-          pivot[v] = hn::IfThenElse(from_j[v], segment[v], pivot[v]);
-          widened[v] = Widened(de, pivot[v]);
-          segment[v] = hn::IfThenElse(from_j[v], moving_down, segment[v]);
-        }
-        pivot_entry = entry;
-        done = kExchanged;
+        const auto pivot = hn::LoadU(de, pivot_row + first);
+        const auto moving_down = hn::Xor(pivot, hn::SignBit(de));
+        const auto moved_up = hn::IfThenElse(from_j, segment, pivot);
+        hn::StoreU(moved_up, de, pivot_row + first);
+        widened_pivot = Widened(de, moved_up);
+        segment = hn::IfThenElse(from_j, moving_down, segment);
       }
       if (eliminate) {
-        const double s = detail::Widen(entry_after) / detail::Widen(pivot_entry);
-        const auto multiplier = hn::Set(d, s);
-        for (std::size_t v = 0; v < kLeafVectors; ++v) {
-          // The eliminated entry is stored +0, not computed: the difference could leave residue.
-          const auto kept = hn::IfThenZeroElse(at_j[v], segment[v]);
-          segment[v] =
-              hn::IfThenElse(after_j[v], Updated(de, segment[v], multiplier, widened[v]), kept);
-        }
-        done = static_cast<Operation>(done | kEliminated);
-        record.multipliers[(k - record.first_pivot - 1) * kPanelColumns] = s;
+        const auto after_j = from_column(at + 1, first);
+        // The eliminated entry is stored +0, not computed: the difference could leave residue.
+        const auto kept = hn::IfThenZeroElse(hn::AndNot(after_j, from_j), segment);
+        segment = hn::IfThenElse(
+            after_j, Updated(de, segment, hn::Set(d, s), widened_pivot), kept);
       }
-      for (std::size_t v = 0; v < kLeafVectors; ++v) hn::StoreU(segment[v], de, row + v * lanes);
+      hn::StoreU(segment, de, row + first);
+    };
+    Operation done = kNone;
+    if (exchange || eliminate) {
+      (apply(v * lanes, widened), ...);
+      done = static_cast<Operation>((exchange ? kExchanged : kNone) |
+                                    (eliminate ? kEliminated : kNone));
+      if (eliminate) record.multipliers[(k - record.first_pivot - 1) * kPanelColumns] = s;
     }
     record.operations[(k - record.first_pivot - 1) * kPanelColumns] = done;
     acted |= done != kNone;
   }
-  for (std::size_t v = 0; v < kLeafVectors; ++v) hn::StoreU(pivot[v], de, pivot_row + v * lanes);
   return acted;
+}
+
+// EliminateColumn on the LeafColumns() columns from `leaf`, which include j, with the pivot
+// row's segment kept in registers, widened, while the candidates pass: each candidate row is
+// read and, when exchanged or eliminated, written once. Lanes left of j are kept by every
+// operation.
+template <class E>
+bool EliminateLeafColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::size_t leaf,
+                         const StepRecord& record) {
+  const hn::Rebind<E, Doubles> de;
+  const std::size_t lanes = hn::Lanes(de);
+  const E* pivot_row = m.row(i).data() + leaf;
+  return [&]<std::size_t... v>(std::index_sequence<v...> vectors) HWY_ATTR {
+    return LeafCandidates(vectors, m, i, j, leaf, record,
+                          Widened(de, hn::LoadU(de, pivot_row + v * lanes))...);
+  }(std::make_index_sequence<kLeafVectors>());
 }
 
 // One step at pivot position (i, j) on columns j .. end - 1, and the pivot row it leaves next.
@@ -439,8 +453,9 @@ template <class E>
 void EliminateBlock(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j, std::size_t end,
                     PanelUnderway& panel) {
   const std::size_t width = end - j;
-  if (width <= kLeafColumns) {
-    const bool whole_leaf = width == kLeafColumns;
+  const std::size_t leaf_columns = LeafColumns();
+  if (width <= leaf_columns) {
+    const bool whole_leaf = width == leaf_columns;
     const std::size_t leaf = j;
     for (; j < end && i + 1 < m.rows(); ++j, ++panel.steps) {
       panel.pivot_rows[panel.steps] = i;
@@ -459,7 +474,7 @@ void EliminateBlock(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j,
     }
     return;
   }
-  const std::size_t mid = j + std::max(kLeafColumns, width / 2 / kLeafColumns * kLeafColumns);
+  const std::size_t mid = j + std::max(leaf_columns, width / 2 / leaf_columns * leaf_columns);
   const std::size_t first_pivot = i;
   const std::size_t first_step = panel.steps;
   EliminateBlock(m, total, i, j, mid, panel);
@@ -507,7 +522,7 @@ void TriangularizeOf(MatrixView<E> m, bool total) {
   std::size_t i = 0;
   std::size_t j = 0;
   // Without the record every step runs on all of its columns, the row-by-row elimination.
-  if (cols <= kLeafColumns || rows - 1 > kRecordRows || !record.Ready()) {
+  if (cols <= LeafColumns() || rows - 1 > kRecordRows || !record.Ready()) {
     for (; i + 1 < rows && j < cols; ++j) EliminateStep<E>(m, total, i, j, cols, nullptr);
     return;
   }
@@ -527,7 +542,8 @@ void TriangularizeOf(MatrixView<E> m, bool total) {
     const std::size_t next_end =
         next_panel ? std::max(end, std::min(cols, j + kPanelColumns)) : end;
     const std::size_t columns = cols - next_end;
-    const std::size_t segments = (columns + kSegmentWidth - 1) / kSegmentWidth;
+    const std::size_t segment_width = SegmentWidth();
+    const std::size_t segments = (columns + segment_width - 1) / segment_width;
     const std::size_t updates = (rows - panel.first_pivot) * columns * panel.steps;
     const std::size_t parts =
         PartsFor(updates, kUpdatesPerThread, std::max<std::size_t>(1, segments));
@@ -540,9 +556,9 @@ void TriangularizeOf(MatrixView<E> m, bool total) {
         next = eliminate(r, next_end);
       }
       for (std::size_t b = next_block.fetch_add(1); b < blocks; b = next_block.fetch_add(1)) {
-        const std::size_t begin = next_end + ShareBegin(segments, blocks, b) * kSegmentWidth;
+        const std::size_t begin = next_end + ShareBegin(segments, blocks, b) * segment_width;
         ReplayPanel(m, panel, begin,
-                    std::min(cols, next_end + ShareBegin(segments, blocks, b + 1) * kSegmentWidth));
+                    std::min(cols, next_end + ShareBegin(segments, blocks, b + 1) * segment_width));
       }
     };
     RunParts(parts, part);

@@ -12,8 +12,10 @@
 #include <new>
 #include <span>
 #include <type_traits>
+#include <utility>
 
 #include "ieee.h"
+#include "kernels/lanes-inl.h"
 #include "kernels/narrowing-inl.h"
 #include "kernels/products.h"
 #include "loops.h"
@@ -88,40 +90,54 @@ constexpr std::size_t kTileVectors = 1;
 constexpr std::size_t kTileRows = 6;
 constexpr std::size_t kTileVectors = 2;
 #endif
-constexpr std::size_t kLanes = hn::MaxLanes(Doubles());
-constexpr std::size_t kTileCols = kTileVectors * kLanes;
-static_assert(kBlockRows % kTileRows == 0 && kBlockCols % kTileCols == 0);
+constexpr std::size_t kTileSums = kTileRows * kTileVectors;
+// Lanes are a power of two up to the bound, so every tile width divides the block's.
+constexpr std::size_t kMaxTileCols = kTileVectors * hn::MaxLanes(Doubles());
+static_assert(kBlockRows % kTileRows == 0 && kBlockCols % kMaxTileCols == 0);
+
+// The columns of a tile, known at run time on scalable targets.
+HWY_INLINE std::size_t TileCols() { return kTileVectors * hn::Lanes(Doubles()); }
+
+// Where sum `s` of a tile (row s / kTileVectors, vector s % kTileVectors) lies in rows `stride`
+// apart.
+HWY_INLINE std::size_t SumOffset(std::size_t s, std::size_t stride) {
+  return s / kTileVectors * stride + s % kTileVectors * hn::Lanes(Doubles());
+}
+
+// The tile's loop over its terms, each sum a parameter of its own rather than an element of an
+// array, which scalable vectors cannot be.
+template <std::size_t... kSum, class... Sums>
+HWY_INLINE void TileTerms(std::index_sequence<kSum...>, const double* HWY_RESTRICT left,
+                          const double* HWY_RESTRICT right, std::size_t inner, double* sums,
+                          std::size_t stride, Sums... acc) {
+  const Doubles d;
+  const std::size_t cols = TileCols();
+  for (std::size_t k = 0; k < inner; ++k) {
+    const double* column = right + k * cols;
+    const double* rows = left + k * kTileRows;
+    ((acc = hn::Add(acc, hn::Mul(hn::Set(d, rows[kSum / kTileVectors]),
+                                 hn::Load(d, column + SumOffset(kSum, 0))))),
+     ...);
+  }
+  (hn::StoreU(acc, d, sums + SumOffset(kSum, stride)), ...);
+}
 
 // One tile of sums over `inner` terms: left holds the tile's rows interleaved (element k of row
-// i at k * kTileRows + i), right its columns interleaved (k * kTileCols + j). The sums start at
+// i at k * kTileRows + i), right its columns interleaved (k * TileCols() + j). The sums start at
 // +0.0 when `first`, else from the values parked at `sums` (row stride `stride`), and are
 // parked there again.
+template <std::size_t... kSum>
+HWY_INLINE void TileOf(std::index_sequence<kSum...> all, const double* HWY_RESTRICT left,
+                       const double* HWY_RESTRICT right, std::size_t inner, double* sums,
+                       std::size_t stride, bool first) {
+  const Doubles d;
+  TileTerms(all, left, right, inner, sums, stride,
+            (first ? hn::Zero(d) : hn::LoadU(d, sums + SumOffset(kSum, stride)))...);
+}
+
 HWY_INLINE void Tile(const double* HWY_RESTRICT left, const double* HWY_RESTRICT right,
                      std::size_t inner, double* sums, std::size_t stride, bool first) {
-  const Doubles d;
-  Vector acc[kTileRows][kTileVectors];
-  for (std::size_t i = 0; i < kTileRows; ++i) {
-    for (std::size_t v = 0; v < kTileVectors; ++v) {
-      acc[i][v] = first ? hn::Zero(d) : hn::LoadU(d, sums + i * stride + v * kLanes);
-    }
-  }
-  for (std::size_t k = 0; k < inner; ++k) {
-    Vector column[kTileVectors];
-    for (std::size_t v = 0; v < kTileVectors; ++v) {
-      column[v] = hn::Load(d, right + k * kTileCols + v * kLanes);
-    }
-    for (std::size_t i = 0; i < kTileRows; ++i) {
-      const Vector x = hn::Set(d, left[k * kTileRows + i]);
-      for (std::size_t v = 0; v < kTileVectors; ++v) {
-        acc[i][v] = hn::Add(acc[i][v], hn::Mul(x, column[v]));
-      }
-    }
-  }
-  for (std::size_t i = 0; i < kTileRows; ++i) {
-    for (std::size_t v = 0; v < kTileVectors; ++v) {
-      hn::StoreU(acc[i][v], d, sums + i * stride + v * kLanes);
-    }
-  }
+  TileOf(std::make_index_sequence<kTileSums>(), left, right, inner, sums, stride, first);
 }
 
 // m[first_row ..][first_k ..] as tiles of kTileRows rows, widened; rows past the end are zero.
@@ -142,27 +158,29 @@ void PackLeft(MatrixView<const E> m, std::size_t first_row, std::size_t rows,
   }
 }
 
-// n[first_k ..][first_col ..] as tiles of kTileCols columns, widened; columns past the end are
-// zero.
+// n[first_k ..][first_col ..] as tiles of TileCols() columns, widened; columns past the end
+// are zero.
 template <class E>
 void PackRight(MatrixView<const E> n, std::size_t first_k, std::size_t inner,
                std::size_t first_col, std::size_t cols, double* HWY_RESTRICT to) {
   const Doubles d;
-  for (std::size_t tile = 0; tile < cols; tile += kTileCols) {
-    const std::size_t width = std::min(kTileCols, cols - tile);
+  const std::size_t lanes = hn::Lanes(d);
+  const std::size_t tile_cols = TileCols();
+  for (std::size_t tile = 0; tile < cols; tile += tile_cols) {
+    const std::size_t width = std::min(tile_cols, cols - tile);
     for (std::size_t k = 0; k < inner; ++k) {
       const E* from = n.row(first_k + k).data() + first_col + tile;
-      double* row = to + k * kTileCols;
-      if (width == kTileCols) {
+      double* row = to + k * tile_cols;
+      if (width == tile_cols) {
         for (std::size_t v = 0; v < kTileVectors; ++v) {
-          hn::Store(LoadWidened(d, from + v * kLanes), d, row + v * kLanes);
+          hn::Store(LoadWidened(d, from + v * lanes), d, row + v * lanes);
         }
         continue;
       }
       for (std::size_t j = 0; j < width; ++j) row[j] = detail::Widen(from[j]);
-      for (std::size_t j = width; j < kTileCols; ++j) row[j] = 0.0;
+      for (std::size_t j = width; j < tile_cols; ++j) row[j] = 0.0;
     }
-    to += inner * kTileCols;
+    to += inner * tile_cols;
   }
 }
 
@@ -183,35 +201,36 @@ HWY_INLINE void PrefetchSums(double* sums, std::size_t stride, std::size_t heigh
 // the rate of n = 4104).
 void BlockOfTiles(const double* left, const double* right, std::size_t rows, std::size_t cols,
                   std::size_t inner, double* sums, std::size_t stride, bool first) {
-  constexpr std::size_t kGroupCols = 4 * kTileCols;
-  for (std::size_t group = 0; group < cols; group += kGroupCols) {
-    const std::size_t group_end = std::min(cols, group + kGroupCols);
+  const std::size_t tile_cols = TileCols();
+  const std::size_t group_cols = 4 * tile_cols;
+  for (std::size_t group = 0; group < cols; group += group_cols) {
+    const std::size_t group_end = std::min(cols, group + group_cols);
     for (std::size_t i = 0; i < rows; i += kTileRows) {
       const std::size_t height = std::min(kTileRows, rows - i);
-      for (std::size_t j = group; j < group_end; j += kTileCols) {
-        const std::size_t width = std::min(kTileCols, cols - j);
-        const bool row_goes_on = j + kTileCols < group_end;
+      for (std::size_t j = group; j < group_end; j += tile_cols) {
+        const std::size_t width = std::min(tile_cols, cols - j);
+        const bool row_goes_on = j + tile_cols < group_end;
         const bool group_goes_on = i + kTileRows < rows;
         const std::size_t next_i = row_goes_on ? i : group_goes_on ? i + kTileRows : 0;
-        const std::size_t next_j = row_goes_on ? j + kTileCols : group_goes_on ? group : group_end;
+        const std::size_t next_j = row_goes_on ? j + tile_cols : group_goes_on ? group : group_end;
         if (next_j < cols) {
           PrefetchSums(sums + next_i * stride + next_j, stride,
-                       std::min(kTileRows, rows - next_i), std::min(kTileCols, cols - next_j));
+                       std::min(kTileRows, rows - next_i), std::min(tile_cols, cols - next_j));
         }
         const double* tile_left = left + i * inner;
         const double* tile_right = right + j * inner;
         double* tile_sums = sums + i * stride + j;
-        if (height == kTileRows && width == kTileCols) {
+        if (height == kTileRows && width == tile_cols) {
           Tile(tile_left, tile_right, inner, tile_sums, stride, first);
           continue;
         }
-        double edge[kTileRows * kTileCols];
+        HWY_ALIGN double edge[kTileRows * kMaxTileCols];
         for (std::size_t r = 0; r < height && !first; ++r) {
-          std::copy_n(tile_sums + r * stride, width, edge + r * kTileCols);
+          std::copy_n(tile_sums + r * stride, width, edge + r * tile_cols);
         }
-        Tile(tile_left, tile_right, inner, edge, kTileCols, first);
+        Tile(tile_left, tile_right, inner, edge, tile_cols, first);
         for (std::size_t r = 0; r < height; ++r) {
-          std::copy_n(edge + r * kTileCols, width, tile_sums + r * stride);
+          std::copy_n(edge + r * tile_cols, width, tile_sums + r * stride);
         }
       }
     }
@@ -338,29 +357,28 @@ void RowTimesMatrixOf(std::span<const E> a, MatrixView<const E> m, std::span<E> 
       strip = kStreamedStrip;
     }
   }
+  const std::size_t lanes = hn::Lanes(d);
   for (std::size_t j0 = first; j0 < end; j0 += strip) {
     const std::size_t width = std::min(strip, end - j0);
-    const std::size_t vector_width = width - width % kLanes;
+    const std::size_t vector_width = width - width % lanes;
     std::fill_n(sums, width, 0.0);
     std::size_t k = 0;
     for (; k + kRowsAtOnce <= rows; k += kRowsAtOnce) {
       const E* row[kRowsAtOnce];
-      Vector x[kRowsAtOnce];
+      double x[kRowsAtOnce];
       for (std::size_t t = 0; t < kRowsAtOnce; ++t) {
         row[t] = m.row(k + t).data() + j0;
-        x[t] = hn::Set(d, detail::Widen(a[k + t]));
+        x[t] = detail::Widen(a[k + t]);
       }
-      for (std::size_t j = 0; j < vector_width; j += kLanes) {
+      for (std::size_t j = 0; j < vector_width; j += lanes) {
         Vector s = hn::LoadU(d, sums + j);
         for (std::size_t t = 0; t < kRowsAtOnce; ++t) {
-          s = hn::Add(s, hn::Mul(x[t], LoadWidened(d, row[t] + j)));
+          s = hn::Add(s, hn::Mul(hn::Set(d, x[t]), LoadWidened(d, row[t] + j)));
         }
         hn::StoreU(s, d, sums + j);
       }
       for (std::size_t j = vector_width; j < width; ++j) {
-        for (std::size_t t = 0; t < kRowsAtOnce; ++t) {
-          sums[j] = sums[j] + detail::Widen(a[k + t]) * detail::Widen(row[t][j]);
-        }
+        for (std::size_t t = 0; t < kRowsAtOnce; ++t) sums[j] = sums[j] + x[t] * detail::Widen(row[t][j]);
       }
     }
     for (; k < rows; ++k) {
@@ -372,33 +390,52 @@ void RowTimesMatrixOf(std::span<const E> a, MatrixView<const E> m, std::span<E> 
   }
 }
 
-// Four (or fewer) doubles a vector, whatever the target's width: one row's sum a lane.
-using Quad = hn::CappedTag<double, 4>;
-constexpr std::size_t kQuadLanes = hn::MaxLanes(Quad());
+// Four (or fewer) doubles a vector, as many as every vector of the target has: one row's sum a
+// lane.
+constexpr std::size_t kQuadLanes = std::min<std::size_t>(4, kSureDoubleLanes);
+using Quad = hn::CappedTag<double, kQuadLanes>;
+using QuadVector = hn::Vec<Quad>;
+constexpr auto kQuadColumns = std::make_index_sequence<kQuadLanes>();
 
-// rows[t] holds elements k .. k + L - 1 of row t; afterwards rows[t] holds element k + t of
-// every row, one row a lane. (One lane is its own transpose.)
-HWY_INLINE void Transpose(Quad d, hn::Vec<Quad>* rows) {
+// c[t] holds elements k .. k + L - 1 of row t; afterwards c[t] holds element k + t of every
+// row, one row a lane. (One lane is its own transpose; with fewer, the last rows are unused.)
+HWY_INLINE void Transpose(Quad d, QuadVector& c0, QuadVector& c1, QuadVector& c2,
+                          QuadVector& c3) {
 #if HWY_TARGET != HWY_SCALAR
   if constexpr (kQuadLanes == 4) {
-    const auto t0 = hn::InterleaveLower(d, rows[0], rows[1]);
-    const auto t1 = hn::InterleaveUpper(d, rows[0], rows[1]);
-    const auto t2 = hn::InterleaveLower(d, rows[2], rows[3]);
-    const auto t3 = hn::InterleaveUpper(d, rows[2], rows[3]);
-    rows[0] = hn::ConcatLowerLower(d, t2, t0);
-    rows[1] = hn::ConcatLowerLower(d, t3, t1);
-    rows[2] = hn::ConcatUpperUpper(d, t2, t0);
-    rows[3] = hn::ConcatUpperUpper(d, t3, t1);
-  } else {
-    // Two lanes.
-    const auto t0 = hn::InterleaveLower(d, rows[0], rows[1]);
-    rows[1] = hn::InterleaveUpper(d, rows[0], rows[1]);
-    rows[0] = t0;
+    const auto t0 = hn::InterleaveLower(d, c0, c1);
+    const auto t1 = hn::InterleaveUpper(d, c0, c1);
+    const auto t2 = hn::InterleaveLower(d, c2, c3);
+    const auto t3 = hn::InterleaveUpper(d, c2, c3);
+    c0 = hn::ConcatLowerLower(d, t2, t0);
+    c1 = hn::ConcatLowerLower(d, t3, t1);
+    c2 = hn::ConcatUpperUpper(d, t2, t0);
+    c3 = hn::ConcatUpperUpper(d, t3, t1);
+  } else if constexpr (kQuadLanes == 2) {
+    const auto t0 = hn::InterleaveLower(d, c0, c1);
+    c1 = hn::InterleaveUpper(d, c0, c1);
+    c0 = t0;
   }
-#else
-  (void)d;
-  (void)rows;
 #endif
+  (void)d;
+  (void)c0;
+  (void)c1;
+  (void)c2;
+  (void)c3;
+}
+
+// Column t of a group, as Transpose leaves them.
+template <std::size_t t>
+HWY_INLINE QuadVector ColumnOf(QuadVector c0, QuadVector c1, QuadVector c2, QuadVector c3) {
+  if constexpr (t == 0) {
+    return c0;
+  } else if constexpr (t == 1) {
+    return c1;
+  } else if constexpr (t == 2) {
+    return c2;
+  } else {
+    return c3;
+  }
 }
 
 // r := m · a. Groups of rows go together, one row's running sum a lane: each group's rows are
@@ -433,7 +470,6 @@ template <class E>
 void MatrixTimesColumnOf(MatrixView<const E> m, std::span<const E> a, std::span<E> r) {
   constexpr std::size_t kRowsAtOnce = 2 * kQuadLanes;
   const Quad d;
-  using QuadVector = hn::Vec<Quad>;
   const std::size_t cols = a.size();
   const std::size_t stepped_cols = cols - cols % kQuadLanes;
   const std::size_t blocks = m.rows() / kRowsAtOnce;
@@ -443,33 +479,40 @@ void MatrixTimesColumnOf(MatrixView<const E> m, std::span<const E> a, std::span<
   QuadVector second_sums = hn::Zero(d);
 
   // Columns k .. k + L - 1 of the group of rows from `row` on, one column a vector.
-  const auto columns_of = [&](std::size_t row, std::size_t k, QuadVector* columns) HWY_ATTR {
-    for (std::size_t t = 0; t < kQuadLanes; ++t) {
-      columns[t] = LoadWidened(d, m.row(row + t).data() + k);
-    }
-    Transpose(d, columns);
+  const auto columns_of = [&](std::size_t row, std::size_t k, QuadVector& c0, QuadVector& c1,
+                              QuadVector& c2, QuadVector& c3) HWY_ATTR {
+    const auto row_at = [&](std::size_t t) HWY_ATTR {
+      return t < kQuadLanes ? LoadWidened(d, m.row(row + t).data() + k) : hn::Zero(d);
+    };
+    c0 = row_at(0);
+    c1 = row_at(1);
+    c2 = row_at(2);
+    c3 = row_at(3);
+    Transpose(d, c0, c1, c2, c3);
   };
   // The group's sums with column k's terms added.
   const auto plus = [&](QuadVector sums, QuadVector column, std::size_t k) HWY_ATTR {
     return hn::Add(sums, hn::Mul(column, hn::Set(d, detail::Widen(a[k]))));
   };
   const auto step = [&](QuadVector sums, std::size_t row, std::size_t k) HWY_ATTR {
-    QuadVector columns[kQuadLanes];
-    columns_of(row, k, columns);
-    for (std::size_t t = 0; t < kQuadLanes; ++t) sums = plus(sums, columns[t], k + t);
+    QuadVector c0, c1, c2, c3;
+    columns_of(row, k, c0, c1, c2, c3);
+    [&]<std::size_t... t>(std::index_sequence<t...>) HWY_ATTR {
+      ((sums = plus(sums, ColumnOf<t>(c0, c1, c2, c3), k + t)), ...);
+    }(kQuadColumns);
     return sums;
   };
   // Both groups' columns first, so that their additions interleave.
   const auto both = [&](std::size_t row0, std::size_t k0, std::size_t row1,
                         std::size_t k1) HWY_ATTR {
-    QuadVector first[kQuadLanes];
-    QuadVector second[kQuadLanes];
-    columns_of(row0, k0, first);
-    columns_of(row1, k1, second);
-    for (std::size_t t = 0; t < kQuadLanes; ++t) {
-      first_sums = plus(first_sums, first[t], k0 + t);
-      second_sums = plus(second_sums, second[t], k1 + t);
-    }
+    QuadVector f0, f1, f2, f3, s0, s1, s2, s3;
+    columns_of(row0, k0, f0, f1, f2, f3);
+    columns_of(row1, k1, s0, s1, s2, s3);
+    [&]<std::size_t... t>(std::index_sequence<t...>) HWY_ATTR {
+      ((first_sums = plus(first_sums, ColumnOf<t>(f0, f1, f2, f3), k0 + t),
+        second_sums = plus(second_sums, ColumnOf<t>(s0, s1, s2, s3), k1 + t)),
+       ...);
+    }(kQuadColumns);
   };
   // The last terms of a group's sums, the columns past the steps; then the sums go to r.
   const auto finish = [&](QuadVector sums, std::size_t row) HWY_ATTR {
