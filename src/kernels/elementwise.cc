@@ -250,7 +250,8 @@ class ModifyAndCompare {
 
   HWY_INLINE Vector operator()(Vector fa, Vector fb, hn::Vec<StoredLanes> old) {
     const Vector y = Modified(hn::Set(Doubles(), s_), fa, fb);
-    const auto same = hn::VecFromMask(Bits(), hn::RebindMask(Bits(), hn::Eq(Stored<E>(Doubles(), y), old)));
+    const auto same =
+        hn::VecFromMask(Bits(), hn::RebindMask(Bits(), hn::Eq(Stored<E>(Doubles(), y), old)));
     hn::Store(hn::And(hn::Load(Bits(), unchanged_), same), Bits(), unchanged_);
     return y;
   }
@@ -264,8 +265,9 @@ class ModifyAndCompare {
   double s_;
   // Accumulated lane by lane, not in a mask: on AVX-512 a chain of mask operations costs more.
   // Lanes, not a vector, which scalable targets cannot keep in a class; held in a copy whose
-  // address is never taken, they stay in a register.
-  HWY_ALIGN Bit unchanged_[hn::MaxLanes(Bits())];
+  // address is never taken, they stay in a register. As many as a whole vector of Bit's holds:
+  // Highway's MaxLanes of the narrower tag is below its Lanes on SVE2_128.
+  HWY_ALIGN Bit unchanged_[hn::MaxLanes(hn::ScalableTag<Bit>())];
 };
 
 template <class E>
@@ -366,10 +368,11 @@ void CopyFloats(std::span<const float> from, std::span<float> to) { CopyOf(from,
 void CopyDoubles(std::span<const double> from, std::span<double> to) { CopyOf(from, to); }
 
 // kChains running sums, each from +0.0, each adding its terms for k increasing: terms(fa, fb,
-// out) gives one vector of terms per chain for L elements, chain c's as out(c, vector). The terms of a block are parked
-// first, so that loads, widening and products stay off the chains of additions, and the
-// chains take them one by one, interleaved. Each block is parked while the one before it is
-// being summed: its stores are then done, not still in flight, when the chains reach it.
+// out) gives one vector of terms per chain for L elements, chain c's as out(c, vector). The terms
+// of a block are parked first, so that loads, widening and products stay off the chains of
+// additions, and the chains take them one by one, interleaved. Each block is parked while the one
+// before it is being summed: its stores are then done, not still in flight, when the chains reach
+// it.
 template <std::size_t kChains, class E, class Terms>
 std::array<double, kChains> SumChains(std::span<const E> a, const E* b, Terms terms) {
   constexpr std::size_t kBlock = 32;  // a multiple of every target's L
@@ -380,7 +383,7 @@ std::array<double, kChains> SumChains(std::span<const E> a, const E* b, Terms te
   const auto park = [&](std::size_t k0, Block& parked) {
     const std::size_t count = std::min(kBlock, n - k0);
     std::size_t j = 0;
-    const auto store = [&](std::size_t c, Vector chain_terms) HWY_ATTR {
+    const auto store = [&](std::size_t c, Vector chain_terms) {
       hn::Store(chain_terms, d, parked[c] + j);
     };
     for (; j + lanes <= count; j += lanes) {
@@ -411,9 +414,8 @@ template <class E>
 SumsOfPass SumsOf(Sums kind, std::span<const E> a, const E* b, double na, double nb) {
   switch (kind) {
     case Sums::kProducts: {
-      const auto [ab] = SumChains<1>(a, b, [](Vector fa, Vector fb, auto out) {
-        out(0, hn::Mul(fa, fb));
-      });
+      const auto [ab] =
+          SumChains<1>(a, b, [](Vector fa, Vector fb, auto out) { out(0, hn::Mul(fa, fb)); });
       return {ab, 0.0, 0.0};
     }
     case Sums::kSquaredDifferences: {

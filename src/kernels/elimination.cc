@@ -169,7 +169,9 @@ HWY_INLINE void ApplyStep(D d, DE de, hn::Vec<DE>& segment, hn::TFromD<DE>* HWY_
     }
     segment = hn::Xor(moving_down, hn::SignBit(de));
   }
-  if (done & kEliminated) segment = Updated(de, segment, hn::Set(d, multiplier), hn::LoadU(d, widened));
+  if (done & kEliminated) {
+    segment = Updated(de, segment, hn::Set(d, multiplier), hn::LoadU(d, widened));
+  }
 }
 
 // The segments of ReplayRows, one parameter each (scalable vectors make no arrays): segment q
@@ -192,29 +194,27 @@ HWY_INLINE void ReplaySegments(D d, std::index_sequence<q...>, E* const* rows, E
        ...);
       continue;
     }
-    (ApplyStep(d, de, segment, pivots[t] + q % kVectors * lanes,
-               widened[t] + q % kVectors * lanes, operations[q / kVectors][t],
-               multipliers[q / kVectors][t]),
+    (ApplyStep(d, de, segment, pivots[t] + q % kVectors * lanes, widened[t] + q % kVectors * lanes,
+               operations[q / kVectors][t], multipliers[q / kVectors][t]),
      ...);
   }
   (hn::StoreU(segment, de, rows[q / kVectors] + q % kVectors * lanes), ...);
 }
 
-// kRows consecutive rows' segments of kVectors vectors receive their operations of the steps
-// before `steps`, step after step and, within a step, row after row. Step t's pivot row segment
-// is at pivots[t], and widened at widened[t]; none of the rows is a pivot row of these steps.
-// When every row is just eliminated, as in most steps, each vector of the pivot row is loaded
-// once for all.
-template <std::size_t kRows, std::size_t kVectors, class D, class E>
-HWY_INLINE void ReplayRows(D d, E* const* rows, E* const* pivots, double* const* widened,
+// The rows of `segments`, kVectors vectors each, receive their operations of the steps before
+// `steps`, step after step and, within a step, row after row. Step t's pivot row segment is at
+// pivots[t], and widened at widened[t]; none of the rows is a pivot row of these steps. When
+// every row is just eliminated, as in most steps, each vector of the pivot row is loaded once
+// for all.
+template <std::size_t kVectors, class D, class E, std::size_t... q>
+HWY_INLINE void ReplayRows(D d, std::index_sequence<q...> segments, E* const* rows,
+                           E* const* pivots, double* const* widened,
                            const Operation* const* operations, const double* const* multipliers,
                            std::size_t steps) {
   const hn::Rebind<E, D> de;
   const std::size_t lanes = hn::Lanes(d);
-  [&]<std::size_t... q>(std::index_sequence<q...> segments) HWY_ATTR {
-    ReplaySegments<kVectors>(d, segments, rows, pivots, widened, operations, multipliers, steps,
-                             hn::LoadU(de, rows[q / kVectors] + q % kVectors * lanes)...);
-  }(std::make_index_sequence<kRows * kVectors>());
+  ReplaySegments<kVectors>(d, segments, rows, pivots, widened, operations, multipliers, steps,
+                           hn::LoadU(de, rows[q / kVectors] + q % kVectors * lanes)...);
 }
 
 // A panel's steps: how many, each one's pivot row, and what each did to each candidate row.
@@ -281,10 +281,11 @@ void ReplayColumns(D d, MatrixView<E> m, const Panel& panel, std::size_t column)
       multipliers[r] = panel.multipliers + entry;
     }
     if (tile) {
-      ReplayRows<kTileRows, kVectors>(d, rows, pivots, widened, operations, multipliers,
-                                      steps_above);
+      ReplayRows<kVectors>(d, std::make_index_sequence<kTileRows * kVectors>(), rows, pivots,
+                           widened, operations, multipliers, steps_above);
     } else {
-      ReplayRows<1, kVectors>(d, rows, pivots, widened, operations, multipliers, steps_above);
+      ReplayRows<kVectors>(d, std::make_index_sequence<kVectors>(), rows, pivots, widened,
+                           operations, multipliers, steps_above);
       if constexpr (kWidens) widen_pivots_of(k);
     }
     k += count;
@@ -382,8 +383,7 @@ HWY_INLINE bool LeafCandidates(std::index_sequence<v...>, MatrixView<E> m, std::
         const auto after_j = from_column(at + 1, first);
         // The eliminated entry is stored +0, not computed: the difference could leave residue.
         const auto kept = hn::IfThenZeroElse(hn::AndNot(after_j, from_j), segment);
-        segment = hn::IfThenElse(
-            after_j, Updated(de, segment, hn::Set(d, s), widened_pivot), kept);
+        segment = hn::IfThenElse(after_j, Updated(de, segment, hn::Set(d, s), widened_pivot), kept);
       }
       hn::StoreU(segment, de, row + first);
     };
@@ -404,16 +404,14 @@ HWY_INLINE bool LeafCandidates(std::index_sequence<v...>, MatrixView<E> m, std::
 // row's segment kept in registers, widened, while the candidates pass: each candidate row is
 // read and, when exchanged or eliminated, written once. Lanes left of j are kept by every
 // operation.
-template <class E>
-bool EliminateLeafColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::size_t leaf,
-                         const StepRecord& record) {
+template <class E, std::size_t... v>
+bool EliminateLeafColumn(std::index_sequence<v...> vectors, MatrixView<E> m, std::size_t i,
+                         std::size_t j, std::size_t leaf, const StepRecord& record) {
   const hn::Rebind<E, Doubles> de;
   const std::size_t lanes = hn::Lanes(de);
   const E* pivot_row = m.row(i).data() + leaf;
-  return [&]<std::size_t... v>(std::index_sequence<v...> vectors) HWY_ATTR {
-    return LeafCandidates(vectors, m, i, j, leaf, record,
-                          Widened(de, hn::LoadU(de, pivot_row + v * lanes))...);
-  }(std::make_index_sequence<kLeafVectors>());
+  return LeafCandidates(vectors, m, i, j, leaf, record,
+                        Widened(de, hn::LoadU(de, pivot_row + v * lanes))...);
 }
 
 // One step at pivot position (i, j) on columns j .. end - 1, and the pivot row it leaves next.
@@ -461,7 +459,8 @@ void EliminateBlock(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j,
       panel.pivot_rows[panel.steps] = i;
       const StepRecord step{panel.operations + panel.steps, panel.multipliers + panel.steps,
                             panel.first_pivot};
-      const bool acted = whole_leaf ? EliminateLeafColumn(m, i, j, leaf, step)
+      const bool acted = whole_leaf ? EliminateLeafColumn(std::make_index_sequence<kLeafVectors>(),
+                                                          m, i, j, leaf, step)
                                     : EliminateColumn(m, i, j, end, &step);
       if (!total || m.row(i)[j] != E{0}) {
         ++i;

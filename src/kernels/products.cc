@@ -378,7 +378,9 @@ void RowTimesMatrixOf(std::span<const E> a, MatrixView<const E> m, std::span<E> 
         hn::StoreU(s, d, sums + j);
       }
       for (std::size_t j = vector_width; j < width; ++j) {
-        for (std::size_t t = 0; t < kRowsAtOnce; ++t) sums[j] = sums[j] + x[t] * detail::Widen(row[t][j]);
+        for (std::size_t t = 0; t < kRowsAtOnce; ++t) {
+          sums[j] = sums[j] + x[t] * detail::Widen(row[t][j]);
+        }
       }
     }
     for (; k < rows; ++k) {
