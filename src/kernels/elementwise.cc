@@ -252,23 +252,51 @@ class ModifyAndCompare {
     const Vector y = Modified(hn::Set(Doubles(), s_), fa, fb);
     const auto same =
         hn::VecFromMask(Bits(), hn::RebindMask(Bits(), hn::Eq(Stored<E>(Doubles(), y), old)));
-    hn::Store(hn::And(hn::Load(Bits(), unchanged_), same), Bits(), unchanged_);
+    hn::StoreU(hn::And(hn::LoadU(Bits(), unchanged_), same), Bits(), unchanged_);
     return y;
   }
   HWY_INLINE Vector operator()(Vector fa, Vector fb) { return (*this)(fa, fb, fa); }
 
   bool changed() const {
-    return !hn::AllTrue(Bits(), hn::Eq(hn::Load(Bits(), unchanged_), hn::Set(Bits(), ~Bit{0})));
+    return !hn::AllTrue(Bits(), hn::Eq(hn::LoadU(Bits(), unchanged_), hn::Set(Bits(), ~Bit{0})));
   }
 
  private:
   double s_;
   // Accumulated lane by lane, not in a mask: on AVX-512 a chain of mask operations costs more.
   // Lanes, not a vector, which scalable targets cannot keep in a class; held in a copy whose
-  // address is never taken, they stay in a register. As many as a whole vector of Bit's holds:
-  // Highway's MaxLanes of the narrower tag is below its Lanes on SVE2_128.
-  HWY_ALIGN Bit unchanged_[hn::MaxLanes(hn::ScalableTag<Bit>())];
+  // address is never taken, they stay in a register, if exactly one vector's worth. Scalable
+  // targets take a whole vector of Bit's: there Highway's MaxLanes of the narrower tag can be
+  // below its Lanes (one lane for two on SVE2_128).
+  static constexpr std::size_t kLanes =
+      HWY_HAVE_SCALABLE ? hn::MaxLanes(hn::ScalableTag<Bit>()) : hn::MaxLanes(Bits());
+  Bit unchanged_[kLanes];
 };
+
+// a := a + s * b for the n elements at a, and whether any of them changed. Comparing costs as
+// much as the update itself, and once one element has changed the others need not be compared:
+// the first few vectors are, and if one of them changed, the rest is updated alone. The rest
+// starts where the stores are aligned. Not inlined into UpdateOf: its record of unchanged lanes
+// lives on the stack, which would then be realigned for it on every update (measured 9 %
+// slower Scale at n = 64 on AVX-512).
+template <class E>
+HWY_NOINLINE bool ModifyOf(E* a, std::size_t n, double s, const E* b) {
+  const Doubles d;
+  const auto compared = [&](std::size_t k, std::size_t count) {
+    if constexpr (std::is_same_v<E, double>) {
+      return Transform(d, count, a + k, ModifyAndCompare<E>(s), a + k, b + k).changed();
+    } else {
+      return Transform(d, count, a + k, ModifyAndCompare<E>(s), a + k, b + k, Unwidened<E>{a + k})
+          .changed();
+    }
+  };
+  const std::size_t first = std::min(n, UnalignedHead(d, a, n) + 8 * hn::Lanes(d));
+  if (!compared(0, first)) return compared(first, n - first);
+  const Vector vs = hn::Set(d, s);
+  const auto modify = [&vs](Vector fa, Vector fb) { return Modified(vs, fa, fb); };
+  Transform(d, n - first, a + first, modify, a + first, b + first);
+  return true;
+}
 
 template <class E>
 bool UpdateOf(Update update, std::span<E> a, const UpdateOperands<E>& x) {
@@ -277,8 +305,9 @@ bool UpdateOf(Update update, std::span<E> a, const UpdateOperands<E>& x) {
   const Doubles d;
   const std::size_t n = a.size();
   E* p = a.data();
-  const double s = x.s;
-  const double t = x.t;
+  // Captured by reference: lambdas cannot copy scalable vectors.
+  const Vector s = hn::Set(d, x.s);
+  const Vector t = hn::Set(d, x.t);
   switch (update) {
     case Update::kAdd: {
       const auto add = [](Elements fa, Elements fb) { return hn::Add(fa, fb); };
@@ -296,7 +325,7 @@ bool UpdateOf(Update update, std::span<E> a, const UpdateOperands<E>& x) {
       return false;
     }
     case Update::kScale: {
-      const auto scale = [s, d](Vector fa) { return hn::Mul(hn::Set(d, s), fa); };
+      const auto scale = [&s](Vector fa) { return hn::Mul(s, fa); };
       Transform(d, n, p, scale, p);
       return false;
     }
@@ -306,38 +335,19 @@ bool UpdateOf(Update update, std::span<E> a, const UpdateOperands<E>& x) {
       return false;
     }
     case Update::kMix: {
-      const auto mix = [s, t, d](Vector fa, Vector fb) {
-        return hn::Add(hn::Mul(hn::Set(d, s), fa), hn::Mul(hn::Set(d, t), fb));
+      const auto mix = [&s, &t](Vector fa, Vector fb) {
+        return hn::Add(hn::Mul(s, fa), hn::Mul(t, fb));
       };
       Transform(d, n, p, mix, p, x.b);
       return false;
     }
     case Update::kSubScaled: {
-      const auto sub_scaled = [s, d](Vector fa, Vector fb) {
-        return hn::Sub(fa, hn::Mul(hn::Set(d, s), fb));
-      };
+      const auto sub_scaled = [&s](Vector fa, Vector fb) { return hn::Sub(fa, hn::Mul(s, fb)); };
       Transform(d, n, p, sub_scaled, p, x.b);
       return false;
     }
-    case Update::kModify: {
-      // Comparing costs as much as the update itself, and once one element has changed the
-      // others need not be compared: the first few vectors are, and if one of them changed,
-      // the rest is updated alone. The rest starts where the stores are aligned.
-      const auto compared = [&](std::size_t k, std::size_t count) {
-        if constexpr (std::is_same_v<E, double>) {
-          return Transform(d, count, p + k, ModifyAndCompare<E>(x.s), p + k, x.b + k).changed();
-        } else {
-          return Transform(d, count, p + k, ModifyAndCompare<E>(x.s), p + k, x.b + k,
-                           Unwidened<E>{p + k})
-              .changed();
-        }
-      };
-      const std::size_t first = std::min(n, UnalignedHead(d, p, n) + 8 * hn::Lanes(d));
-      if (!compared(0, first)) return compared(first, n - first);
-      const auto modify = [s, d](Vector fa, Vector fb) { return Modified(hn::Set(d, s), fa, fb); };
-      Transform(d, n - first, p + first, modify, p + first, x.b + first);
-      return true;
-    }
+    case Update::kModify:
+      return ModifyOf(p, n, x.s, x.b);
   }
   return false;
 }
