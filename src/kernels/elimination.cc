@@ -138,7 +138,7 @@ bool EliminateColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::size_t 
       row[j] = E{0};
       for (std::size_t r = j + 1; r < end; ++r) {
         const double product = s * detail::Widen(pivot[r]);
-        row[r] = detail::Narrow<E>(detail::Widen(row[r]) - product);
+        row[r] = detail::Result<E>(detail::Widen(row[r]) - product);
       }
       done = static_cast<Operation>(done | kEliminated);
       if (record != nullptr) record->multipliers[(k - record->first_pivot - 1) * kPanelColumns] = s;
@@ -150,6 +150,8 @@ bool EliminateColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::size_t 
 }
 
 // widen(x) - s * p, rounded to E: one update of the row-by-row elimination, p already widened.
+// Its NaNs are left as the hardware makes them: a NaN stays a NaN whatever the later steps do,
+// so only segments about to be stored are made canonical, once for all their updates.
 template <class DE, class VD>
 HWY_INLINE hn::Vec<DE> Updated(DE de, hn::Vec<DE> x, VD s, VD p) {
   return Narrowed(de, hn::Sub(Widened(de, x), hn::Mul(s, p)));
@@ -157,21 +159,30 @@ HWY_INLINE hn::Vec<DE> Updated(DE de, hn::Vec<DE> x, VD s, VD p) {
 
 // One step's operations on one vector of a row's segment held in a register: the pivot row's
 // vector is at `pivot`, and widened to double at `widened` (the same place for double
-// elements). A step's operations on one vector read and write no other.
+// elements). A step's operations on one vector read and write no other. `updated`: whether the
+// row's segment holds updates since it was loaded, which make it canonical as it is stored.
 template <class D, class DE>
 HWY_INLINE void ApplyStep(D d, DE de, hn::Vec<DE>& segment, hn::TFromD<DE>* HWY_RESTRICT pivot,
-                          double* HWY_RESTRICT widened, Operation done, double multiplier) {
+                          double* HWY_RESTRICT widened, Operation done, double multiplier,
+                          bool updated) {
   if (done & kExchanged) {
     const auto moving_down = hn::LoadU(de, pivot);
-    hn::StoreU(segment, de, pivot);
+    const auto moving_up = updated ? Canonical(de, segment) : segment;
+    hn::StoreU(moving_up, de, pivot);
     if constexpr (!std::is_same_v<hn::TFromD<DE>, double>) {
-      hn::StoreU(Widened(de, segment), d, widened);
+      hn::StoreU(Widened(de, moving_up), d, widened);
     }
     segment = hn::Xor(moving_down, hn::SignBit(de));
   }
   if (done & kEliminated) {
     segment = Updated(de, segment, hn::Set(d, multiplier), hn::LoadU(d, widened));
   }
+}
+
+// Whether a row's segment holds updates since it was loaded, after a step did `done` to it: an
+// exchange stores them and brings in the pivot row's segment, only moved.
+HWY_INLINE bool UpdatedAfter(Operation done, bool updated) {
+  return (done & kEliminated) != 0 || (updated && (done & kExchanged) == 0);
 }
 
 // The segments of ReplayRows, one parameter each (scalable vectors make no arrays): segment q
@@ -185,6 +196,7 @@ HWY_INLINE void ReplaySegments(D d, std::index_sequence<q...>, E* const* rows, E
   using DE = hn::Rebind<E, D>;
   const DE de;
   const std::size_t lanes = hn::Lanes(d);
+  bool updated[kRows] = {};
   for (std::size_t t = 0; t < steps; ++t) {
     bool all_eliminated = kRows > 1;
     for (std::size_t r = 0; r < kRows; ++r) all_eliminated &= operations[r][t] == kEliminated;
@@ -192,13 +204,17 @@ HWY_INLINE void ReplaySegments(D d, std::index_sequence<q...>, E* const* rows, E
       ((segment = Updated(de, segment, hn::Set(d, multipliers[q / kVectors][t]),
                           hn::LoadU(d, widened[t] + q % kVectors * lanes))),
        ...);
+      std::fill_n(updated, kRows, true);
       continue;
     }
     (ApplyStep(d, de, segment, pivots[t] + q % kVectors * lanes, widened[t] + q % kVectors * lanes,
-               operations[q / kVectors][t], multipliers[q / kVectors][t]),
+               operations[q / kVectors][t], multipliers[q / kVectors][t], updated[q / kVectors]),
      ...);
+    for (std::size_t r = 0; r < kRows; ++r) updated[r] = UpdatedAfter(operations[r][t], updated[r]);
   }
-  (hn::StoreU(segment, de, rows[q / kVectors] + q % kVectors * lanes), ...);
+  (hn::StoreU(updated[q / kVectors] ? Canonical(de, segment) : segment, de,
+              rows[q / kVectors] + q % kVectors * lanes),
+   ...);
 }
 
 // The rows of `segments`, kVectors vectors each, receive their operations of the steps before
@@ -383,7 +399,8 @@ HWY_INLINE bool LeafCandidates(std::index_sequence<v...>, MatrixView<E> m, std::
         const auto after_j = from_column(at + 1, first);
         // The eliminated entry is stored +0, not computed: the difference could leave residue.
         const auto kept = hn::IfThenZeroElse(hn::AndNot(after_j, from_j), segment);
-        segment = hn::IfThenElse(after_j, Updated(de, segment, hn::Set(d, s), widened_pivot), kept);
+        segment = hn::IfThenElse(
+            after_j, Canonical(de, Updated(de, segment, hn::Set(d, s), widened_pivot)), kept);
       }
       hn::StoreU(segment, de, row + first);
     };

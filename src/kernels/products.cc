@@ -109,7 +109,7 @@ HWY_INLINE std::size_t SumOffset(std::size_t s, std::size_t stride) {
 template <std::size_t... kSum, class... Sums>
 HWY_INLINE void TileTerms(std::index_sequence<kSum...>, const double* HWY_RESTRICT left,
                           const double* HWY_RESTRICT right, std::size_t inner, double* sums,
-                          std::size_t stride, Sums... acc) {
+                          std::size_t stride, bool last, Sums... acc) {
   const Doubles d;
   const std::size_t cols = TileCols();
   for (std::size_t k = 0; k < inner; ++k) {
@@ -119,25 +119,26 @@ HWY_INLINE void TileTerms(std::index_sequence<kSum...>, const double* HWY_RESTRI
                                  hn::Load(d, column + SumOffset(kSum, 0))))),
      ...);
   }
-  (hn::StoreU(acc, d, sums + SumOffset(kSum, stride)), ...);
+  (hn::StoreU(last ? Canonical(d, acc) : acc, d, sums + SumOffset(kSum, stride)), ...);
 }
 
 // One tile of sums over `inner` terms: left holds the tile's rows interleaved (element k of row
 // i at k * kTileRows + i), right its columns interleaved (k * TileCols() + j). The sums start at
 // +0.0 when `first`, else from the values parked at `sums` (row stride `stride`), and are
-// parked there again.
+// parked there again; when `last`, they are complete, and stored with their NaNs canonical.
 template <std::size_t... kSum>
 HWY_INLINE void TileOf(std::index_sequence<kSum...> all, const double* HWY_RESTRICT left,
                        const double* HWY_RESTRICT right, std::size_t inner, double* sums,
-                       std::size_t stride, bool first) {
+                       std::size_t stride, bool first, bool last) {
   const Doubles d;
-  TileTerms(all, left, right, inner, sums, stride,
+  TileTerms(all, left, right, inner, sums, stride, last,
             (first ? hn::Zero(d) : hn::LoadU(d, sums + SumOffset(kSum, stride)))...);
 }
 
 HWY_INLINE void Tile(const double* HWY_RESTRICT left, const double* HWY_RESTRICT right,
-                     std::size_t inner, double* sums, std::size_t stride, bool first) {
-  TileOf(std::make_index_sequence<kTileSums>(), left, right, inner, sums, stride, first);
+                     std::size_t inner, double* sums, std::size_t stride, bool first,
+                     bool last) {
+  TileOf(std::make_index_sequence<kTileSums>(), left, right, inner, sums, stride, first, last);
 }
 
 // m[first_row ..][first_k ..] as tiles of kTileRows rows, widened; rows past the end are zero.
@@ -200,7 +201,7 @@ HWY_INLINE void PrefetchSums(double* sums, std::size_t stride, std::size_t heigh
 // cache sets (measured 2-7 % faster at every order tried; n = 4096 went from 0.91 to 0.99 of
 // the rate of n = 4104).
 void BlockOfTiles(const double* left, const double* right, std::size_t rows, std::size_t cols,
-                  std::size_t inner, double* sums, std::size_t stride, bool first) {
+                  std::size_t inner, double* sums, std::size_t stride, bool first, bool last) {
   const std::size_t tile_cols = TileCols();
   const std::size_t group_cols = 4 * tile_cols;
   for (std::size_t group = 0; group < cols; group += group_cols) {
@@ -221,14 +222,14 @@ void BlockOfTiles(const double* left, const double* right, std::size_t rows, std
         const double* tile_right = right + j * inner;
         double* tile_sums = sums + i * stride + j;
         if (height == kTileRows && width == tile_cols) {
-          Tile(tile_left, tile_right, inner, tile_sums, stride, first);
+          Tile(tile_left, tile_right, inner, tile_sums, stride, first, last);
           continue;
         }
         HWY_ALIGN double edge[kTileRows * kMaxTileCols];
         for (std::size_t r = 0; r < height && !first; ++r) {
           std::copy_n(tile_sums + r * stride, width, edge + r * tile_cols);
         }
-        Tile(tile_left, tile_right, inner, edge, tile_cols, first);
+        Tile(tile_left, tile_right, inner, edge, tile_cols, first, last);
         for (std::size_t r = 0; r < height; ++r) {
           std::copy_n(edge + r * tile_cols, width, tile_sums + r * stride);
         }
@@ -252,7 +253,7 @@ void PackedProduct(MatrixView<const double> m, MatrixView<const double> n, Matri
         const std::size_t mc = std::min(kBlockRows, rows - ic);
         PackLeft(m, ic, mc, pc, kc, workspace.left());
         BlockOfTiles(workspace.left(), workspace.right(), mc, nc, kc,
-                     r.row(ic).data() + jc, cols, pc == 0);
+                     r.row(ic).data() + jc, cols, pc == 0, pc + kc == inner);
       }
     }
   }
@@ -273,12 +274,12 @@ void PackedProduct(MatrixView<const float> m, MatrixView<const float> n, MatrixV
         PackRight(n, pc, kc, jc, nc, workspace.right());
         PackLeft(m, ic, mc, pc, kc, workspace.left());
         BlockOfTiles(workspace.left(), workspace.right(), mc, nc, kc, workspace.sums(),
-                     kBlockCols, pc == 0);
+                     kBlockCols, pc == 0, false);
       }
       for (std::size_t i = 0; i < mc; ++i) {
         const double* sums = workspace.sums() + i * kBlockCols;
         float* to = r.row(ic + i).data() + jc;
-        for (std::size_t j = 0; j < nc; ++j) to[j] = detail::Narrow<float>(sums[j]);
+        for (std::size_t j = 0; j < nc; ++j) to[j] = detail::Result<float>(sums[j]);
       }
     }
   }
@@ -301,12 +302,12 @@ void DirectProduct(MatrixView<const E> m, MatrixView<const E> n, MatrixView<E> r
         for (std::size_t c = 0; c < kSums; ++c) sums[c] = sums[c] + x * detail::Widen(n_row[c]);
       }
       E* r_row = r.row(i).data() + j;
-      for (std::size_t c = 0; c < kSums; ++c) r_row[c] = detail::Narrow<E>(sums[c]);
+      for (std::size_t c = 0; c < kSums; ++c) r_row[c] = detail::Result<E>(sums[c]);
     }
   }
   for (; j < cols; ++j) {
     for (std::size_t i = 0; i < m.rows(); ++i) {
-      r.row(i)[j] = detail::Narrow<E>(detail::DotProductDown(m.row(i), n, j));
+      r.row(i)[j] = detail::Result<E>(detail::DotProductDown(m.row(i), n, j));
     }
   }
 }
@@ -388,7 +389,7 @@ void RowTimesMatrixOf(std::span<const E> a, MatrixView<const E> m, std::span<E> 
       const E* row = m.row(k).data() + j0;
       for (std::size_t j = 0; j < width; ++j) sums[j] = sums[j] + x * detail::Widen(row[j]);
     }
-    for (std::size_t j = 0; j < width; ++j) r[j0 + j] = detail::Narrow<E>(sums[j]);
+    for (std::size_t j = 0; j < width; ++j) r[j0 + j] = detail::Result<E>(sums[j]);
   }
 }
 
@@ -524,7 +525,7 @@ void MatrixTimesColumnOf(MatrixView<const E> m, std::span<const E> a, std::span<
       sums = plus(sums, hn::Load(d, lanes), k);
     }
     hn::Store(sums, d, lanes);
-    for (std::size_t t = 0; t < kQuadLanes; ++t) r[row + t] = detail::Narrow<E>(lanes[t]);
+    for (std::size_t t = 0; t < kQuadLanes; ++t) r[row + t] = detail::Result<E>(lanes[t]);
   };
 
   for (std::size_t k = 0; blocks != 0 && k < lag; k += kQuadLanes) {
@@ -548,7 +549,7 @@ void MatrixTimesColumnOf(MatrixView<const E> m, std::span<const E> a, std::span<
     second_sums = hn::Zero(d);
   }
   for (std::size_t i = blocks * kRowsAtOnce; i < m.rows(); ++i) {
-    r[i] = detail::Narrow<E>(detail::DotProduct(m.row(i), a));
+    r[i] = detail::Result<E>(detail::DotProduct(m.row(i), a));
   }
 }
 
