@@ -157,26 +157,28 @@ HWY_INLINE hn::Vec<DE> Updated(DE de, hn::Vec<DE> x, VD s, VD p) {
   return Narrowed(de, hn::Sub(Widened(de, x), hn::Mul(s, p)));
 }
 
-// One step's operations on one vector of a row's segment held in a register: the pivot row's
-// vector is at `pivot`, and widened to double at `widened` (the same place for double
-// elements). A step's operations on one vector read and write no other. `updated`: whether the
-// row's segment holds updates since it was loaded, which make it canonical as it is stored.
+// A step's operations on one vector of a row's segment held in a register, if `of_row`: the
+// pivot row's vector is at `pivot`, and widened to double at `widened` (the same place for
+// double elements). `updated`: whether the row's segment holds updates since it was loaded,
+// which make it canonical as it is stored.
 template <class D, class DE>
-HWY_INLINE void ApplyStep(D d, DE de, hn::Vec<DE>& segment, hn::TFromD<DE>* HWY_RESTRICT pivot,
-                          double* HWY_RESTRICT widened, Operation done, double multiplier,
-                          bool updated) {
-  if (done & kExchanged) {
-    const auto moving_down = hn::LoadU(de, pivot);
-    const auto moving_up = updated ? Canonical(de, segment) : segment;
-    hn::StoreU(moving_up, de, pivot);
-    if constexpr (!std::is_same_v<hn::TFromD<DE>, double>) {
-      hn::StoreU(Widened(de, moving_up), d, widened);
-    }
-    segment = hn::Xor(moving_down, hn::SignBit(de));
+HWY_INLINE void Exchange(bool of_row, D d, DE de, hn::Vec<DE>& segment,
+                         hn::TFromD<DE>* HWY_RESTRICT pivot, double* HWY_RESTRICT widened,
+                         bool updated) {
+  if (!of_row) return;
+  const auto moving_down = hn::LoadU(de, pivot);
+  const auto moving_up = updated ? Canonical(de, segment) : segment;
+  hn::StoreU(moving_up, de, pivot);
+  if constexpr (!std::is_same_v<hn::TFromD<DE>, double>) {
+    hn::StoreU(Widened(de, moving_up), d, widened);
   }
-  if (done & kEliminated) {
-    segment = Updated(de, segment, hn::Set(d, multiplier), hn::LoadU(d, widened));
-  }
+  segment = hn::Xor(moving_down, hn::SignBit(de));
+}
+
+template <class D, class DE>
+HWY_INLINE void Eliminate(bool of_row, D d, DE de, hn::Vec<DE>& segment, hn::Vec<D> multiplier,
+                          const double* HWY_RESTRICT widened) {
+  if (of_row) segment = Updated(de, segment, multiplier, hn::LoadU(d, widened));
 }
 
 // Whether a row's segment holds updates since it was loaded, after a step did `done` to it: an
@@ -207,10 +209,20 @@ HWY_INLINE void ReplaySegments(D d, std::index_sequence<q...>, E* const* rows, E
       std::fill_n(updated, kRows, true);
       continue;
     }
-    (ApplyStep(d, de, segment, pivots[t] + q % kVectors * lanes, widened[t] + q % kVectors * lanes,
-               operations[q / kVectors][t], multipliers[q / kVectors][t], updated[q / kVectors]),
-     ...);
-    for (std::size_t r = 0; r < kRows; ++r) updated[r] = UpdatedAfter(operations[r][t], updated[r]);
+    // Row by row, each row's vectors exchanged, then eliminated.
+    for (std::size_t r = 0; r < kRows; ++r) {
+      const Operation done = operations[r][t];
+      if (done & kExchanged) {
+        (Exchange(q / kVectors == r, d, de, segment, pivots[t] + q % kVectors * lanes,
+                  widened[t] + q % kVectors * lanes, updated[r]),
+         ...);
+      }
+      if (done & kEliminated) {
+        const auto s = hn::Set(d, multipliers[r][t]);
+        (Eliminate(q / kVectors == r, d, de, segment, s, widened[t] + q % kVectors * lanes), ...);
+      }
+      updated[r] = UpdatedAfter(done, updated[r]);
+    }
   }
   (hn::StoreU(updated[q / kVectors] ? Canonical(de, segment) : segment, de,
               rows[q / kVectors] + q % kVectors * lanes),
