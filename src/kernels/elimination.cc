@@ -416,9 +416,13 @@ HWY_INLINE bool LeafCandidates(std::index_sequence<v...>, MatrixView<E> m, std::
   const std::size_t lanes = hn::Lanes(d);
   const std::size_t at = j - leaf;
   E* HWY_RESTRICT pivot_row = m.row(i).data() + leaf;
-  // The lanes of vector `first` / L that hold column j and on, and the columns after it.
+  // The lanes of the vector of the leaf's columns from `first` on that hold column `column` and
+  // on. Compared, not FirstN, which the compiler leaves in the loop over the rows.
+  const hn::RebindToSigned<decltype(de)> di;
+  using Index = hn::TFromD<decltype(di)>;
   const auto from_column = [&](std::size_t column, std::size_t first) HWY_ATTR {
-    return hn::Not(hn::FirstN(de, column > first ? column - first : 0));
+    return hn::RebindMask(de, hn::Gt(hn::Iota(di, static_cast<Index>(first)),
+                                     hn::Set(di, static_cast<Index>(column) - 1)));
   };
   E pivot_entry = pivot_row[at];
   bool acted = false;
