@@ -21,6 +21,11 @@
 
 namespace tarvex::testing {
 
+// The end of what a death test that aborts leaves on standard error: nothing more, or, when the
+// test runs under qemu-user, qemu's own line about the signal.
+inline const std::string kAbortEnd =
+    "\n(qemu: uncaught target signal 6 \\(Aborted\\) - core dumped\n)?$";
+
 template <class E>
 using BitsOf = std::conditional_t<sizeof(E) == 4, std::uint32_t, std::uint64_t>;
 
