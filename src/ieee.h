@@ -80,6 +80,26 @@ constexpr E Magnitude(E e) {
   return std::bit_cast<E>(static_cast<Bits>(std::bit_cast<Bits>(e) & ~kSignBit));
 }
 
+// The NaN that arithmetic produces, the same on every target, compiler and architecture: the
+// positive quiet NaN without payload. Hardware passes on the payload of one NaN operand, which
+// one depending on operand order (RISC-V gives this NaN itself). Every computed result passes
+// through here before it is stored or returned; moved and negated NaNs never do.
+template <class V>
+constexpr V Canonical(V v) {
+  if constexpr (std::is_same_v<V, float>) {
+    return v != v ? std::bit_cast<float>(std::uint32_t{0x7FC00000u}) : v;
+  } else {
+    static_assert(std::is_same_v<V, double>);
+    return v != v ? std::bit_cast<double>(std::uint64_t{0x7FF8000000000000u}) : v;
+  }
+}
+
+// A computed double as an element of E: its NaN canonical, then rounded as by Narrow.
+template <class E>
+constexpr E Result(double y) {
+  return Narrow<E>(Canonical(y));
+}
+
 }  // namespace tarvex::detail
 
 #endif  // TARVEX_SRC_IEEE_H_

@@ -162,7 +162,7 @@ void MatrixN<Rep>::MapRow(ConstVectorT a, ConstT m, VectorT r) {
         const ConstT columns(m.data(), terms, results);
         // Down column j of m.
         for (std::uint32_t j = 0; j < results; ++j) {
-          r[j] = detail::Narrow<ElemT>(detail::DotProductDown(a.first(terms), columns, j));
+          r[j] = detail::Result<ElemT>(detail::DotProductDown(a.first(terms), columns, j));
         }
       },
       rows, cols);
@@ -188,7 +188,7 @@ void MatrixN<Rep>::MapCol(ConstT m, ConstVectorT a, VectorT r) {
         const ConstT rows_of_m(m.data(), results, terms);
         // Along row i of m.
         for (std::uint32_t i = 0; i < results; ++i) {
-          r[i] = detail::Narrow<ElemT>(detail::DotProduct(ConstVectorT(rows_of_m.row(i)), a));
+          r[i] = detail::Result<ElemT>(detail::DotProduct(ConstVectorT(rows_of_m.row(i)), a));
         }
       },
       rows, cols);
@@ -221,7 +221,7 @@ void MatrixN<Rep>::Mul(ConstT m, ConstT n, T r) {
           const ConstVectorT m_row = left.row(i);
           const VectorT r_row = out.row(i);
           for (std::uint32_t j = 0; j < n_cols; ++j) {
-            r_row[j] = detail::Narrow<ElemT>(detail::DotProductDown(m_row, right, j));
+            r_row[j] = detail::Result<ElemT>(detail::DotProductDown(m_row, right, j));
           }
         }
       },

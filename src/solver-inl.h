@@ -54,7 +54,7 @@ SolveStatus EliminateAndSubstitute(MatrixView<E> ab, std::uint32_t n) {
         const std::span<const E> x = ab.row(j).subspan(first, width);
         for (std::uint32_t c = 0; c < width; ++c) sums[c] = sums[c] - u * Widen(x[c]);
       }
-      for (std::uint32_t c = 0; c < width; ++c) row[first + c] = Narrow<E>(sums[c] / pivot);
+      for (std::uint32_t c = 0; c < width; ++c) row[first + c] = Result<E>(sums[c] / pivot);
     }
   }
   return AllFinite<E>(ab, 0, cols) ? SolveStatus::Solved : SolveStatus::Overflow;
@@ -96,7 +96,7 @@ double Solver<E>::Determinant(T a) {
   GaussElim<ElemT>::Triangularize(a, false);
   double d = 1.0;
   for (std::uint32_t i = 0; i < n; ++i) d = d * detail::Widen(a.row(i)[i]);
-  return d;
+  return detail::Canonical(d);
 }
 
 template <class E>

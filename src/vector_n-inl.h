@@ -108,7 +108,7 @@ void VectorN<Rep>::Add(T a, ConstT b) {
   if (detail::ForKernels(a, b)) {
     kernels::Add(a, b);
   } else {
-    detail::ForEachIndex(n, [&](std::uint32_t k) { a[k] = a[k] + b[k]; });
+    detail::ForEachIndex(n, [&](std::uint32_t k) { a[k] = detail::Canonical(a[k] + b[k]); });
   }
 }
 
@@ -120,7 +120,7 @@ void VectorN<Rep>::Sub(T a, ConstT b) {
   if (detail::ForKernels(a, b)) {
     kernels::Sub(a, b);
   } else {
-    detail::ForEachIndex(n, [&](std::uint32_t k) { a[k] = a[k] - b[k]; });
+    detail::ForEachIndex(n, [&](std::uint32_t k) { a[k] = detail::Canonical(a[k] - b[k]); });
   }
 }
 
@@ -145,7 +145,7 @@ void VectorN<Rep>::Weigh(ConstLongRealT w, T a) {
     kernels::Weigh(w, a);
   } else {
     detail::ForEachIndex(
-        n, [&](std::uint32_t k) { a[k] = detail::Narrow<ElemT>(w[k] * detail::Widen(a[k])); });
+        n, [&](std::uint32_t k) { a[k] = detail::Result<ElemT>(w[k] * detail::Widen(a[k])); });
   }
 }
 
@@ -161,7 +161,7 @@ void VectorN<Rep>::Mix(double s, T a, double t, ConstT b) {
   detail::ForEachIndex(n, [&](std::uint32_t k) {
     const double p = s * detail::Widen(a[k]);
     const double q = t * detail::Widen(b[k]);
-    a[k] = detail::Narrow<ElemT>(p + q);
+    a[k] = detail::Result<ElemT>(p + q);
   });
 }
 
@@ -175,7 +175,7 @@ bool VectorN<Rep>::Modify(T a, double s, ConstT b) {
   detail::ForEachIndex(n, [&](std::uint32_t k) {
     const ElemT old = a[k];
     const double p = s * detail::Widen(b[k]);
-    const ElemT v = detail::Narrow<ElemT>(p + detail::Widen(old));
+    const ElemT v = detail::Result<ElemT>(p + detail::Widen(old));
     // Unordered counts as unequal; +0.0 and -0.0 do not differ.
     if (!changed) changed = old != v;
     a[k] = v;
@@ -186,14 +186,14 @@ bool VectorN<Rep>::Modify(T a, double s, ConstT b) {
 template <class Rep>
 double VectorN<Rep>::Norm(ConstT a) {
   const detail::DefaultEnvironment environment;
-  return std::sqrt(NormSqr(a));
+  return detail::Canonical(std::sqrt(NormSqr(a)));
 }
 
 template <class Rep>
 double VectorN<Rep>::NormSqr(ConstT a) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
-  return detail::Dot(a.first(n), a);
+  return detail::Canonical(detail::Dot(a.first(n), a));
 }
 
 template <class Rep>
@@ -207,7 +207,7 @@ double VectorN<Rep>::Dir(T a) {
 template <class Rep>
 double VectorN<Rep>::Dist(ConstT a, ConstT b) {
   const detail::DefaultEnvironment environment;
-  return std::sqrt(DistSqr(a, b));
+  return detail::Canonical(std::sqrt(DistSqr(a, b)));
 }
 
 template <class Rep>
@@ -215,7 +215,7 @@ double VectorN<Rep>::DistSqr(ConstT a, ConstT b) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
-  return kernels::SumOfSquaredDifferences(a.first(n), b);
+  return detail::Canonical(kernels::SumOfSquaredDifferences(a.first(n), b));
 }
 
 template <class Rep>
@@ -232,9 +232,9 @@ double VectorN<Rep>::LInfDist(ConstT a, ConstT b) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
-  return detail::LargestMagnitude<double>(n, [a, b](std::uint32_t k) {
+  return detail::Canonical(detail::LargestMagnitude<double>(n, [a, b](std::uint32_t k) {
     return detail::Magnitude(detail::Widen(a[k]) - detail::Widen(b[k]));
-  });
+  }));
 }
 
 template <class Rep>
@@ -250,7 +250,7 @@ double VectorN<Rep>::Dot(ConstT a, ConstT b) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
-  return detail::Dot(a.first(n), b);
+  return detail::Canonical(detail::Dot(a.first(n), b));
 }
 
 template <class Rep>
@@ -259,7 +259,7 @@ double VectorN<Rep>::Cos(ConstT a, ConstT b) {
   const std::uint32_t n = Length(a.size());
   TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
   const detail::PairSums sums = kernels::SumPairs(a.first(n), b);
-  return sums.ab / (std::sqrt(sums.aa) * std::sqrt(sums.bb));
+  return detail::Canonical(sums.ab / (std::sqrt(sums.aa) * std::sqrt(sums.bb)));
 }
 
 template <class Rep>
@@ -273,7 +273,7 @@ double VectorN<Rep>::Sin(ConstT a, ConstT b) {
   // With unit vectors u, v: |u + v|^2 = 2 + 2 cos, |u - v|^2 = 2 - 2 cos.
   const kernels::UnitPairSums unit = kernels::SumUnitPairs(a.first(n), na, b, nb);
   const double x = std::sqrt(unit.dd * unit.ss);
-  return (x + x) / (unit.dd + unit.ss);
+  return detail::Canonical((x + x) / (unit.dd + unit.ss));
 }
 
 template <class Rep>
@@ -299,8 +299,8 @@ void VectorN<Rep>::Decompose(T a, T b) {
     const double fb = detail::Widen(b[k]);
     // The remainder uses the unrounded projection, not the value stored in b.
     const double projection = s * fb;
-    b[k] = detail::Narrow<ElemT>(projection);
-    a[k] = detail::Narrow<ElemT>(fa - projection);
+    b[k] = detail::Result<ElemT>(projection);
+    a[k] = detail::Result<ElemT>(fa - projection);
   }
 }
 
@@ -356,7 +356,7 @@ void VectorN<Rep>::URandom(T a, RandomSource& rnd, double min, double max) {
   for (std::uint32_t k = 0; k < n; ++k) {
     const double u =
         detail::Widen(TARVEX_CONTAIN("the random source threw", detail::UniformDraw<ElemT>(rnd)));
-    a[k] = detail::Narrow<ElemT>(range * u + min);
+    a[k] = detail::Result<ElemT>(range * u + min);
   }
 }
 
@@ -367,7 +367,7 @@ void VectorN<Rep>::NRandom(T a, RandomSource& rnd, double avg, double dev) {
   for (std::uint32_t k = 0; k < n; ++k) {
     const double g =
         detail::Widen(TARVEX_CONTAIN("the random source threw", detail::GaussianDraw<ElemT>(rnd)));
-    a[k] = detail::Narrow<ElemT>(g * dev + avg);
+    a[k] = detail::Result<ElemT>(g * dev + avg);
   }
 }
 

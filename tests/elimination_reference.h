@@ -15,7 +15,7 @@ namespace tarvex::testing {
 template <class E>
 E Update(double element, double s, double pivot_element) {
   const double product = s * pivot_element;
-  return static_cast<E>(element - product);
+  return Computed(static_cast<E>(element - product));
 }
 
 // The elimination exactly as defined: one step per column, each candidate row exchanged and

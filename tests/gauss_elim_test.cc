@@ -453,14 +453,10 @@ constexpr NamedContent kContents[] = {
     {Content::kTinyMultipliers, "tiny multipliers"},
 };
 
-// The bits of every element, every NaN as the default NaN: when both factors of a product are
-// NaNs, which of them the product carries is the compiler's choice of operand order, which
-// neither loop fixes. NaNs that are only moved are compared bit for bit elsewhere.
+// The bits of every element: computed NaNs canonical, moved ones (negated or not) as they were.
 template <class E>
-std::vector<testing::BitsOf<E>> BitsUpToNaNPayloads(const TestMatrix<E>& m) {
-  std::vector<testing::BitsOf<E>> bits;
-  for (E e : m.elements) bits.push_back(Bits(std::isnan(e) ? testing::kNaN<E> : e));
-  return bits;
+std::vector<testing::BitsOf<E>> BitsOfElements(const TestMatrix<E>& m) {
+  return Bits(std::span<const E>(m.elements));
 }
 
 // Every element of the whole matrix, against the row-by-row elimination, for both values of
@@ -472,7 +468,7 @@ void ExpectAsRowByRow(const TestMatrix<E>& input, const std::string& what) {
     EliminateRowByRow(expected, total);
     TestMatrix<E> m = input;
     G::Triangularize(m, total);
-    ASSERT_EQ(BitsUpToNaNPayloads(m), BitsUpToNaNPayloads(expected)) << what << ", total " << total;
+    ASSERT_EQ(BitsOfElements(m), BitsOfElements(expected)) << what << ", total " << total;
   }
 }
 
@@ -518,7 +514,7 @@ TYPED_TEST(GaussElimTest, EveryStartInACacheLineAsRowByRow) {
           TestFixture::G::Triangularize(MatrixView<E>(data, rows, cols), total);
           TestMatrix<E> result(rows, cols);
           result.elements.assign(data, data + rows * cols);
-          ASSERT_EQ(BitsUpToNaNPayloads(result), BitsUpToNaNPayloads(expected))
+          ASSERT_EQ(BitsOfElements(result), BitsOfElements(expected))
               << rows << " x " << cols << " from element " << start << " of a line, total "
               << total;
         }
@@ -574,7 +570,7 @@ TYPED_TEST(GaussElimTest, ConcurrentEliminationsAsRowByRow) {
   }
   for (std::thread& thread : threads) thread.join();
   for (std::size_t t = 0; t < inputs.size(); ++t) {
-    EXPECT_EQ(BitsUpToNaNPayloads(results[t]), BitsUpToNaNPayloads(expected[t]))
+    EXPECT_EQ(BitsOfElements(results[t]), BitsOfElements(expected[t]))
         << kContents[t].name;
   }
 }

@@ -61,7 +61,7 @@ void ScalarMul(const E* m, const E* n, E* r, std::size_t rows, std::size_t inner
       for (std::size_t k = 0; k < inner; ++k) {
         s = s + static_cast<double>(m[i * inner + k]) * static_cast<double>(n[k * cols + j]);
       }
-      r[i * cols + j] = static_cast<E>(s);
+      r[i * cols + j] = Computed(static_cast<E>(s));
     }
   }
 }
@@ -73,7 +73,7 @@ void ScalarMapCol(const E* m, const E* a, E* r, std::size_t rows, std::size_t co
     for (std::size_t k = 0; k < cols; ++k) {
       s = s + static_cast<double>(m[i * cols + k]) * static_cast<double>(a[k]);
     }
-    r[i] = static_cast<E>(s);
+    r[i] = Computed(static_cast<E>(s));
   }
 }
 

@@ -80,6 +80,15 @@ To ElementCast(From x) {
   return static_cast<To>(x);
 }
 
+// What the library makes of a value that arithmetic produced: a NaN, whichever the hardware
+// gave, is the positive quiet NaN without payload.
+template <class E>
+E Computed(E e) {
+  using B = BitsOf<E>;
+  constexpr B kQuiet = sizeof(E) == 4 ? B(0x7FC00000u) : B(0x7FF8000000000000u);
+  return std::isnan(e) ? std::bit_cast<E>(kQuiet) : e;
+}
+
 // A NaN of E with a recognisable payload and the given sign.
 template <class E>
 E PayloadNaN(bool negative = false) {

@@ -255,7 +255,7 @@ bool DefinedModify(std::span<E> a, double s, std::span<const E> b) {
   bool changed = false;
   for (std::size_t k = 0; k < a.size(); ++k) {
     const E old = a[k];
-    const E v = static_cast<E>(s * Wide(b[k]) + Wide(old));
+    const E v = testing::Computed(static_cast<E>(s * Wide(b[k]) + Wide(old)));
     if (!changed) changed = old != v;
     a[k] = v;
   }
@@ -271,12 +271,12 @@ std::vector<UpdateCase<typename V::ElemT>> UpdateCases() {
   std::vector<UpdateCase<E>> cases = {
       {"Add", [](A a, B b, W) { return V::Add(a, b), false; },
        [](A a, B b, W) {
-         for (std::size_t k = 0; k < a.size(); ++k) a[k] = a[k] + b[k];
+         for (std::size_t k = 0; k < a.size(); ++k) a[k] = testing::Computed(a[k] + b[k]);
          return false;
        }},
       {"Sub", [](A a, B b, W) { return V::Sub(a, b), false; },
        [](A a, B b, W) {
-         for (std::size_t k = 0; k < a.size(); ++k) a[k] = a[k] - b[k];
+         for (std::size_t k = 0; k < a.size(); ++k) a[k] = testing::Computed(a[k] - b[k]);
          return false;
        }},
       {"Neg", [](A a, B, W) { return V::Neg(a), false; },
@@ -288,7 +288,9 @@ std::vector<UpdateCase<typename V::ElemT>> UpdateCases() {
        }},
       {"Weigh", [](A a, B, W w) { return V::Weigh(w, a), false; },
        [](A a, B, W w) {
-         for (std::size_t k = 0; k < a.size(); ++k) a[k] = static_cast<E>(w[k] * Wide(a[k]));
+         for (std::size_t k = 0; k < a.size(); ++k) {
+           a[k] = testing::Computed(static_cast<E>(w[k] * Wide(a[k])));
+         }
          return false;
        }},
   };
@@ -296,7 +298,7 @@ std::vector<UpdateCase<typename V::ElemT>> UpdateCases() {
   for (double s : {0.7, -0.0, 0x1p+120, 0x1p-140, 1.0e300}) {
     cases.push_back({"Scale " + std::to_string(s), [s](A a, B, W) { return V::Scale(s, a), false; },
                      [s](A a, B, W) {
-                       for (E& e : a) e = static_cast<E>(s * Wide(e));
+                       for (E& e : a) e = testing::Computed(static_cast<E>(s * Wide(e)));
                        return false;
                      }});
   }
@@ -310,7 +312,7 @@ std::vector<UpdateCase<typename V::ElemT>> UpdateCases() {
                        for (std::size_t k = 0; k < a.size(); ++k) {
                          const double p = s * Wide(a[k]);
                          const double q = t * Wide(b[k]);
-                         a[k] = static_cast<E>(p + q);
+                         a[k] = testing::Computed(static_cast<E>(p + q));
                        }
                        return false;
                      }});

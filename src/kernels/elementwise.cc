@@ -233,7 +233,9 @@ HWY_INLINE Op Transform(D d, std::size_t n, Out* out, Op op, In... in) {
 }
 
 // Modify's element: s * b + a.
-HWY_INLINE Vector Modified(Vector s, Vector fa, Vector fb) { return hn::Add(hn::Mul(s, fb), fa); }
+HWY_INLINE Vector Modified(Vector s, Vector fa, Vector fb) {
+  return Canonical(Doubles(), hn::Add(hn::Mul(s, fb), fa));
+}
 
 // a + s * b, noting whether any element as stored differs from the old one as it was
 // (unordered is unequal). The old elements of double vectors are the ones loaded.
@@ -272,12 +274,12 @@ bool UpdateOf(Update update, std::span<E> a, const UpdateOperands<E>& x) {
   const Vector t = hn::Set(d, x.t);
   switch (update) {
     case Update::kAdd: {
-      const auto add = [](Elements fa, Elements fb) { return hn::Add(fa, fb); };
+      const auto add = [de](Elements fa, Elements fb) { return Canonical(de, hn::Add(fa, fb)); };
       Transform(de, n, p, add, p, x.b);
       return false;
     }
     case Update::kSub: {
-      const auto sub = [](Elements fa, Elements fb) { return hn::Sub(fa, fb); };
+      const auto sub = [de](Elements fa, Elements fb) { return Canonical(de, hn::Sub(fa, fb)); };
       Transform(de, n, p, sub, p, x.b);
       return false;
     }
@@ -287,24 +289,26 @@ bool UpdateOf(Update update, std::span<E> a, const UpdateOperands<E>& x) {
       return false;
     }
     case Update::kScale: {
-      const auto scale = [s](Vector fa) { return hn::Mul(s, fa); };
+      const auto scale = [d, s](Vector fa) { return Canonical(d, hn::Mul(s, fa)); };
       Transform(d, n, p, scale, p);
       return false;
     }
     case Update::kWeigh: {
-      const auto weigh = [](Vector fw, Vector fa) { return hn::Mul(fw, fa); };
+      const auto weigh = [d](Vector fw, Vector fa) { return Canonical(d, hn::Mul(fw, fa)); };
       Transform(d, n, p, weigh, x.w, p);
       return false;
     }
     case Update::kMix: {
-      const auto mix = [s, t](Vector fa, Vector fb) {
-        return hn::Add(hn::Mul(s, fa), hn::Mul(t, fb));
+      const auto mix = [d, s, t](Vector fa, Vector fb) {
+        return Canonical(d, hn::Add(hn::Mul(s, fa), hn::Mul(t, fb)));
       };
       Transform(d, n, p, mix, p, x.b);
       return false;
     }
     case Update::kSubScaled: {
-      const auto sub_scaled = [s](Vector fa, Vector fb) { return hn::Sub(fa, hn::Mul(s, fb)); };
+      const auto sub_scaled = [d, s](Vector fa, Vector fb) {
+        return Canonical(d, hn::Sub(fa, hn::Mul(s, fb)));
+      };
       Transform(d, n, p, sub_scaled, p, x.b);
       return false;
     }

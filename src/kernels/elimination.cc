@@ -135,7 +135,7 @@ bool EliminateColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::size_t 
       row[j] = E{0};
       for (std::size_t r = j + 1; r < end; ++r) {
         const double product = s * detail::Widen(pivot[r]);
-        row[r] = detail::Narrow<E>(detail::Widen(row[r]) - product);
+        row[r] = detail::Result<E>(detail::Widen(row[r]) - product);
       }
       done = static_cast<Operation>(done | kEliminated);
       if (record != nullptr) record->multipliers[(k - record->first_pivot - 1) * kPanelColumns] = s;
@@ -147,19 +147,33 @@ bool EliminateColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::size_t 
 }
 
 // widen(x) - s * p, rounded to E: one update of the row-by-row elimination, p already widened.
+// Its NaNs are left as the hardware makes them: a NaN stays a NaN whatever the later steps do,
+// so only segments about to be stored are made canonical, once for all their updates.
 template <class DE, class VD>
 HWY_INLINE hn::Vec<DE> Updated(DE de, hn::Vec<DE> x, VD s, VD p) {
   return Narrowed(de, hn::Sub(Widened(de, x), hn::Mul(s, p)));
 }
 
+// A row's segment of kVectors vectors as stored: canonical if it has been updated since it
+// was loaded.
+template <std::size_t kVectors, class DE>
+HWY_INLINE void MakeStorable(DE de, hn::Vec<DE>* segment, bool& updated) {
+  if (!updated) return;
+  for (std::size_t v = 0; v < kVectors; ++v) segment[v] = Canonical(de, segment[v]);
+  updated = false;
+}
+
 // One step's operations on a row's segment of kVectors vectors of Lanes(d) elements held in
 // registers: the pivot row's segment is at `pivot`, and widened to double at `widened` (the
-// same place for double elements).
+// same place for double elements). `updated`: whether the segment holds updates since it was
+// loaded.
 template <std::size_t kVectors, class D, class DE>
 HWY_INLINE void ApplyStep(D d, DE de, hn::Vec<DE>* segment, hn::TFromD<DE>* HWY_RESTRICT pivot,
-                          double* HWY_RESTRICT widened, Operation done, double multiplier) {
+                          double* HWY_RESTRICT widened, Operation done, double multiplier,
+                          bool& updated) {
   const std::size_t lanes = hn::Lanes(d);
   if (done & kExchanged) {
+    MakeStorable<kVectors>(de, segment, updated);
     for (std::size_t v = 0; v < kVectors; ++v) {
       const auto moving_down = hn::LoadU(de, pivot + v * lanes);
       hn::StoreU(segment[v], de, pivot + v * lanes);
@@ -174,6 +188,7 @@ HWY_INLINE void ApplyStep(D d, DE de, hn::Vec<DE>* segment, hn::TFromD<DE>* HWY_
     for (std::size_t v = 0; v < kVectors; ++v) {
       segment[v] = Updated(de, segment[v], s, hn::LoadU(d, widened + v * lanes));
     }
+    updated = true;
   }
 }
 
@@ -189,8 +204,10 @@ HWY_INLINE void ReplayRows(D d, E* const* rows, E* const* pivots, double* const*
   const DE de;
   const std::size_t lanes = hn::Lanes(d);
   hn::Vec<DE> segment[kRows][kVectors];
+  bool updated[kRows];
   for (std::size_t r = 0; r < kRows; ++r) {
     for (std::size_t v = 0; v < kVectors; ++v) segment[r][v] = hn::LoadU(de, rows[r] + v * lanes);
+    updated[r] = false;
   }
   for (std::size_t t = 0; t < steps; ++t) {
     bool all_eliminated = kRows > 1;
@@ -202,14 +219,16 @@ HWY_INLINE void ReplayRows(D d, E* const* rows, E* const* pivots, double* const*
         const auto p = hn::LoadU(d, widened[t] + v * lanes);
         for (std::size_t r = 0; r < kRows; ++r) segment[r][v] = Updated(de, segment[r][v], s[r], p);
       }
+      std::fill_n(updated, kRows, true);
       continue;
     }
     for (std::size_t r = 0; r < kRows; ++r) {
       ApplyStep<kVectors>(d, de, segment[r], pivots[t], widened[t], operations[r][t],
-                          multipliers[r][t]);
+                          multipliers[r][t], updated[r]);
     }
   }
   for (std::size_t r = 0; r < kRows; ++r) {
+    MakeStorable<kVectors>(de, segment[r], updated[r]);
     for (std::size_t v = 0; v < kVectors; ++v) hn::StoreU(segment[r][v], de, rows[r] + v * lanes);
   }
 }
@@ -387,8 +406,8 @@ bool EliminateLeafColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::siz
         for (std::size_t v = 0; v < kLeafVectors; ++v) {
           // The eliminated entry is stored +0, not computed: the difference could leave residue.
           const auto kept = hn::IfThenZeroElse(at_j[v], segment[v]);
-          segment[v] =
-              hn::IfThenElse(after_j[v], Updated(de, segment[v], multiplier, widened[v]), kept);
+          segment[v] = hn::IfThenElse(
+              after_j[v], Canonical(de, Updated(de, segment[v], multiplier, widened[v])), kept);
         }
         done = static_cast<Operation>(done | kEliminated);
         record.multipliers[(k - record.first_pivot - 1) * kPanelColumns] = s;

@@ -11,6 +11,7 @@
 #include <hwy/highway.h>
 
 #include <cstddef>
+#include <limits>
 #include <type_traits>
 
 #include "ieee.h"
@@ -77,6 +78,15 @@ HWY_INLINE hwy::HWY_NAMESPACE::Vec<DE> Narrowed(
   } else {
     return hn::DemoteTo(de, v);
   }
+}
+
+// v with each NaN lane the one NaN that arithmetic produces on every target (detail::Canonical).
+template <class D>
+HWY_INLINE hwy::HWY_NAMESPACE::Vec<D> Canonical(D d, hwy::HWY_NAMESPACE::Vec<D> v) {
+  namespace hn = hwy::HWY_NAMESPACE;
+  using T = hn::TFromD<D>;
+  constexpr T kNaN = detail::Canonical(std::numeric_limits<T>::quiet_NaN());
+  return hn::IfThenElse(hn::IsNaN(v), hn::Set(d, kNaN), v);
 }
 
 }  // namespace tarvex::kernels::HWY_NAMESPACE

@@ -95,9 +95,10 @@ static_assert(kBlockRows % kTileRows == 0 && kBlockCols % kTileCols == 0);
 // One tile of sums over `inner` terms: left holds the tile's rows interleaved (element k of row
 // i at k * kTileRows + i), right its columns interleaved (k * kTileCols + j). The sums start at
 // +0.0 when `first`, else from the values parked at `sums` (row stride `stride`), and are
-// parked there again.
+// parked there again; when `last`, they are complete, and stored with their NaNs canonical.
 HWY_INLINE void Tile(const double* HWY_RESTRICT left, const double* HWY_RESTRICT right,
-                     std::size_t inner, double* sums, std::size_t stride, bool first) {
+                     std::size_t inner, double* sums, std::size_t stride, bool first,
+                     bool last) {
   const Doubles d;
   Vector acc[kTileRows][kTileVectors];
   for (std::size_t i = 0; i < kTileRows; ++i) {
@@ -119,7 +120,7 @@ HWY_INLINE void Tile(const double* HWY_RESTRICT left, const double* HWY_RESTRICT
   }
   for (std::size_t i = 0; i < kTileRows; ++i) {
     for (std::size_t v = 0; v < kTileVectors; ++v) {
-      hn::StoreU(acc[i][v], d, sums + i * stride + v * kLanes);
+      hn::StoreU(last ? Canonical(d, acc[i][v]) : acc[i][v], d, sums + i * stride + v * kLanes);
     }
   }
 }
@@ -182,7 +183,7 @@ HWY_INLINE void PrefetchSums(double* sums, std::size_t stride, std::size_t heigh
 // cache sets (measured 2-7 % faster at every order tried; n = 4096 went from 0.91 to 0.99 of
 // the rate of n = 4104).
 void BlockOfTiles(const double* left, const double* right, std::size_t rows, std::size_t cols,
-                  std::size_t inner, double* sums, std::size_t stride, bool first) {
+                  std::size_t inner, double* sums, std::size_t stride, bool first, bool last) {
   constexpr std::size_t kGroupCols = 4 * kTileCols;
   for (std::size_t group = 0; group < cols; group += kGroupCols) {
     const std::size_t group_end = std::min(cols, group + kGroupCols);
@@ -202,14 +203,14 @@ void BlockOfTiles(const double* left, const double* right, std::size_t rows, std
         const double* tile_right = right + j * inner;
         double* tile_sums = sums + i * stride + j;
         if (height == kTileRows && width == kTileCols) {
-          Tile(tile_left, tile_right, inner, tile_sums, stride, first);
+          Tile(tile_left, tile_right, inner, tile_sums, stride, first, last);
           continue;
         }
         double edge[kTileRows * kTileCols];
         for (std::size_t r = 0; r < height && !first; ++r) {
           std::copy_n(tile_sums + r * stride, width, edge + r * kTileCols);
         }
-        Tile(tile_left, tile_right, inner, edge, kTileCols, first);
+        Tile(tile_left, tile_right, inner, edge, kTileCols, first, last);
         for (std::size_t r = 0; r < height; ++r) {
           std::copy_n(edge + r * kTileCols, width, tile_sums + r * stride);
         }
@@ -233,7 +234,7 @@ void PackedProduct(MatrixView<const double> m, MatrixView<const double> n, Matri
         const std::size_t mc = std::min(kBlockRows, rows - ic);
         PackLeft(m, ic, mc, pc, kc, workspace.left());
         BlockOfTiles(workspace.left(), workspace.right(), mc, nc, kc,
-                     r.row(ic).data() + jc, cols, pc == 0);
+                     r.row(ic).data() + jc, cols, pc == 0, pc + kc == inner);
       }
     }
   }
@@ -254,12 +255,12 @@ void PackedProduct(MatrixView<const float> m, MatrixView<const float> n, MatrixV
         PackRight(n, pc, kc, jc, nc, workspace.right());
         PackLeft(m, ic, mc, pc, kc, workspace.left());
         BlockOfTiles(workspace.left(), workspace.right(), mc, nc, kc, workspace.sums(),
-                     kBlockCols, pc == 0);
+                     kBlockCols, pc == 0, false);
       }
       for (std::size_t i = 0; i < mc; ++i) {
         const double* sums = workspace.sums() + i * kBlockCols;
         float* to = r.row(ic + i).data() + jc;
-        for (std::size_t j = 0; j < nc; ++j) to[j] = detail::Narrow<float>(sums[j]);
+        for (std::size_t j = 0; j < nc; ++j) to[j] = detail::Result<float>(sums[j]);
       }
     }
   }
@@ -282,12 +283,12 @@ void DirectProduct(MatrixView<const E> m, MatrixView<const E> n, MatrixView<E> r
         for (std::size_t c = 0; c < kSums; ++c) sums[c] = sums[c] + x * detail::Widen(n_row[c]);
       }
       E* r_row = r.row(i).data() + j;
-      for (std::size_t c = 0; c < kSums; ++c) r_row[c] = detail::Narrow<E>(sums[c]);
+      for (std::size_t c = 0; c < kSums; ++c) r_row[c] = detail::Result<E>(sums[c]);
     }
   }
   for (; j < cols; ++j) {
     for (std::size_t i = 0; i < m.rows(); ++i) {
-      r.row(i)[j] = detail::Narrow<E>(detail::DotProductDown(m.row(i), n, j));
+      r.row(i)[j] = detail::Result<E>(detail::DotProductDown(m.row(i), n, j));
     }
   }
 }
@@ -368,7 +369,7 @@ void RowTimesMatrixOf(std::span<const E> a, MatrixView<const E> m, std::span<E> 
       const E* row = m.row(k).data() + j0;
       for (std::size_t j = 0; j < width; ++j) sums[j] = sums[j] + x * detail::Widen(row[j]);
     }
-    for (std::size_t j = 0; j < width; ++j) r[j0 + j] = detail::Narrow<E>(sums[j]);
+    for (std::size_t j = 0; j < width; ++j) r[j0 + j] = detail::Result<E>(sums[j]);
   }
 }
 
@@ -479,7 +480,7 @@ void MatrixTimesColumnOf(MatrixView<const E> m, std::span<const E> a, std::span<
       sums = plus(sums, hn::Load(d, lanes), k);
     }
     hn::Store(sums, d, lanes);
-    for (std::size_t t = 0; t < kQuadLanes; ++t) r[row + t] = detail::Narrow<E>(lanes[t]);
+    for (std::size_t t = 0; t < kQuadLanes; ++t) r[row + t] = detail::Result<E>(lanes[t]);
   };
 
   for (std::size_t k = 0; blocks != 0 && k < lag; k += kQuadLanes) {
@@ -503,7 +504,7 @@ void MatrixTimesColumnOf(MatrixView<const E> m, std::span<const E> a, std::span<
     second_sums = hn::Zero(d);
   }
   for (std::size_t i = blocks * kRowsAtOnce; i < m.rows(); ++i) {
-    r[i] = detail::Narrow<E>(detail::DotProduct(m.row(i), a));
+    r[i] = detail::Result<E>(detail::DotProduct(m.row(i), a));
   }
 }
 

@@ -3,8 +3,8 @@
 // operation and compares every result bit with the scalar loops of reference.h. A fault must be
 // the one the definition names, for the right instance, with nothing written before it.
 //
-// Moved results (copies, sign changes, conversions) must match bit for bit; a computed NaN may
-// carry any payload, so computed results match when both are NaN or their bits are equal.
+// Every result must match bit for bit, NaNs included: computed NaNs are the canonical one,
+// moved NaNs (copies, sign changes, conversions) keep their bits.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -53,20 +53,9 @@ bool SameBits(E x, E y) {
 }
 
 template <class E>
-bool SameComputed(E x, E y) {
-  return (x != x && y != y) || SameBits(x, y);
-}
-
-template <class E>
-void ExpectMoved(std::span<const E> got, std::span<const E> want, const char* what) {
+void ExpectSame(std::span<const E> got, std::span<const E> want, const char* what) {
   Expect(got.size() == want.size(), what);
   for (std::size_t k = 0; k < got.size(); ++k) Expect(SameBits(got[k], want[k]), what);
-}
-
-template <class E>
-void ExpectComputed(std::span<const E> got, std::span<const E> want, const char* what) {
-  Expect(got.size() == want.size(), what);
-  for (std::size_t k = 0; k < got.size(); ++k) Expect(SameComputed(got[k], want[k]), what);
 }
 
 // The fault a call reported, if any.
@@ -147,11 +136,11 @@ void CheckWritesFirst(FuzzedDataProvider& in, Library&& library, Reference&& ref
       [&] { library(std::span<E>(a), same ? std::span<const E>(a) : std::span<const E>(b)); });
   if (n != nb) {
     ExpectFault(fault, V::kModule, tarvex::FaultKind::AssertionFault);
-    return ExpectMoved<E>(a, a0, "a written before a fault");
+    return ExpectSame<E>(a, a0, "a written before a fault");
   }
   Expect(!fault, "unexpected fault");
   reference(std::span<E>(want), same ? std::span<const E>(want) : std::span<const E>(b));
-  ExpectComputed<E>(a, want, "in-place arithmetic");
+  ExpectSame<E>(a, want, "in-place arithmetic");
 }
 
 // An operation that reads a and b and returns a double.
@@ -165,7 +154,7 @@ void CheckReadsTwo(FuzzedDataProvider& in, Library&& library, Reference&& refere
   const auto fault = Faults([&] { got = library(a, second); });
   if (n != nb) return ExpectFault(fault, V::kModule, tarvex::FaultKind::AssertionFault);
   Expect(!fault, "unexpected fault");
-  Expect(SameComputed(got, reference(std::span<const E>(a), std::span<const E>(second))),
+  Expect(SameBits(got, reference(std::span<const E>(a), std::span<const E>(second))),
          "two-vector measure");
 }
 
@@ -179,10 +168,10 @@ void CheckOne(FuzzedDataProvider& in, Library&& library, Reference&& reference,
   const double got = library(std::span<E>(a)), expected = reference(std::span<E>(want));
   if (moved) {
     Expect(SameBits(got, expected), "one-vector result");
-    return ExpectMoved<E>(a, want, "one-vector elements");
+    return ExpectSame<E>(a, want, "one-vector elements");
   }
-  Expect(SameComputed(got, expected), "one-vector result");
-  ExpectComputed<E>(a, want, "one-vector elements");
+  Expect(SameBits(got, expected), "one-vector result");
+  ExpectSame<E>(a, want, "one-vector elements");
 }
 
 // A conversion between a and c of elements C, into c (ToReal, ToLongReal) or into a; both one
@@ -198,21 +187,21 @@ void CheckConversion(FuzzedDataProvider& in, bool into_c, Library&& library) {
   if constexpr (std::is_same_v<E, C>) {
     if (in.ConsumeBool()) {
       library(std::span<E>(a), std::span<C>(a));
-      return ExpectMoved<E>(a, a0, "conversion onto the same array");
+      return ExpectSame<E>(a, a0, "conversion onto the same array");
     }
   }
   const auto fault = Faults([&] { library(std::span<E>(a), std::span<C>(c)); });
   if (n != nc) {
     ExpectFault(fault, V::kModule, tarvex::FaultKind::AssertionFault);
-    ExpectMoved<E>(a, a0, "a written before a fault");
-    return ExpectMoved<C>(c, c0, "c written before a fault");
+    ExpectSame<E>(a, a0, "a written before a fault");
+    return ExpectSame<C>(c, c0, "c written before a fault");
   }
   Expect(!fault, "unexpected fault");
   for (std::size_t k = 0; k < n; ++k) {
     into_c ? void(want_c[k] = ref::Convert<C>(a0[k])) : void(want_a[k] = ref::Convert<E>(c0[k]));
   }
-  ExpectMoved<E>(a, want_a, "converted a");
-  ExpectMoved<C>(c, want_c, "converted c");
+  ExpectSame<E>(a, want_a, "converted a");
+  ExpectSame<C>(c, want_c, "converted c");
 }
 
 // --- Printing ---
@@ -367,16 +356,16 @@ void CheckMapRow(FuzzedDataProvider& in, bool by_column) {
   if (rows == 0 || a_length != want_a_length || out.size() != want_r_length) {
     ExpectFault(fault, MX::kModule,
                 rows == 0 ? tarvex::FaultKind::SubscriptFault : tarvex::FaultKind::AssertionFault);
-    ExpectMoved<E>(m.elements, want_m.elements, "m written before a fault");
-    ExpectMoved<E>(a, want_a, "a written before a fault");
-    return ExpectMoved<E>(r, want_r, "r written before a fault");
+    ExpectSame<E>(m.elements, want_m.elements, "m written before a fault");
+    ExpectSame<E>(a, want_a, "a written before a fault");
+    return ExpectSame<E>(r, want_r, "r written before a fault");
   }
   Expect(!fault, "unexpected fault");
   const std::span<E> want_out = target(alias, want_a, want_r, want_m);
   by_column ? ref::MapCol<E>(want_m.plain_const(), want_a.data(), want_out.data())
             : ref::MapRow<E>(want_a.data(), want_m.plain_const(), want_out.data());
-  ExpectComputed<E>(out, want_out, "product");
-  ExpectComputed<E>(m.elements, want_m.elements, "m after the product");
+  ExpectSame<E>(out, want_out, "product");
+  ExpectSame<E>(m.elements, want_m.elements, "m after the product");
 }
 
 template <class MX>
@@ -401,14 +390,14 @@ void CheckMul(FuzzedDataProvider& in) {
   if (no_rows || n_rows != inner || out.rows != rows || out.cols != cols) {
     ExpectFault(fault, MX::kModule,
                 no_rows ? tarvex::FaultKind::SubscriptFault : tarvex::FaultKind::AssertionFault);
-    ExpectMoved<E>(m.elements, want_m.elements, "m written before a fault");
-    ExpectMoved<E>(n.elements, want_n.elements, "n written before a fault");
-    return ExpectMoved<E>(r.elements, want_r.elements, "r written before a fault");
+    ExpectSame<E>(m.elements, want_m.elements, "m written before a fault");
+    ExpectSame<E>(n.elements, want_n.elements, "n written before a fault");
+    return ExpectSame<E>(r.elements, want_r.elements, "r written before a fault");
   }
   Expect(!fault, "unexpected fault");
   Operand<E>& want_out = target(alias, want_m, want_n, want_r);
   ref::Mul<E>(want_m.plain_const(), want_n.plain_const(), want_out.plain());
-  ExpectComputed<E>(out.elements, want_out.elements, "Mul");
+  ExpectSame<E>(out.elements, want_out.elements, "Mul");
 }
 
 template <class V, class MX>
@@ -428,13 +417,8 @@ void CheckTriangularize(FuzzedDataProvider& in) {
     return ExpectFault(fault, tarvex::GaussElim<E>::kModule, tarvex::FaultKind::SubscriptFault);
   }
   Expect(!fault, "unexpected fault");
-  std::vector<unsigned char> computed(m.elements.size(), 0);
-  ref::Triangularize<E>(want.plain(), total, &computed);
-  for (std::size_t k = 0; k < computed.size(); ++k) {
-    Expect(computed[k] ? SameComputed(m.elements[k], want.elements[k])
-                       : SameBits(m.elements[k], want.elements[k]),
-           "Triangularize");
-  }
+  ref::Triangularize<E>(want.plain(), total);
+  ExpectSame<E>(m.elements, want.elements, "Triangularize");
 }
 
 template <class MX, class C, class Library>
@@ -449,15 +433,15 @@ void CheckMatrixConversion(FuzzedDataProvider& in, bool into_c, Library&& librar
   if constexpr (std::is_same_v<E, C>) {
     if (in.ConsumeBool() && rows > 0) {
       library(x.view(), x.view());
-      return ExpectMoved<E>(x.elements, x0.elements, "conversion onto the same matrix");
+      return ExpectSame<E>(x.elements, x0.elements, "conversion onto the same matrix");
     }
   }
   const auto fault = Faults([&] { library(x.view(), c.view()); });
   if (rows == 0 || c.rows != rows || c.cols != cols) {
     ExpectFault(fault, MX::kModule,
                 rows == 0 ? tarvex::FaultKind::SubscriptFault : tarvex::FaultKind::AssertionFault);
-    ExpectMoved<E>(x.elements, x0.elements, "written before a fault");
-    return ExpectMoved<C>(c.elements, c0.elements, "c written before a fault");
+    ExpectSame<E>(x.elements, x0.elements, "written before a fault");
+    return ExpectSame<C>(c.elements, c0.elements, "c written before a fault");
   }
   Expect(!fault, "unexpected fault");
   for (std::size_t k = 0; k < x.elements.size(); ++k) {
@@ -539,11 +523,11 @@ void FuzzOne(FuzzedDataProvider& in) {
       const auto fault = Faults([&] { V::Weigh(w, a); });
       if (n != nw) {
         ExpectFault(fault, V::kModule, tarvex::FaultKind::AssertionFault);
-        return ExpectMoved<E>(a, a0, "a written before a fault");
+        return ExpectSame<E>(a, a0, "a written before a fault");
       }
       Expect(!fault, "unexpected fault");
       ref::Weigh<E>(w, want);
-      return ExpectComputed<E>(a, want, "Weigh");
+      return ExpectSame<E>(a, want, "Weigh");
     }
     case 6:
       return CheckOne<V>(
@@ -554,15 +538,16 @@ void FuzzOne(FuzzedDataProvider& in) {
     case 8:
       return CheckReadsTwo<V>(in, V::DistSqr, ref::DistSqr<E>);
     case 9:
-      return CheckReadsTwo<V>(
-          in, V::Dist, [](ConstSpan a, ConstSpan b) { return std::sqrt(ref::DistSqr<E>(a, b)); });
+      return CheckReadsTwo<V>(in, V::Dist, [](ConstSpan a, ConstSpan b) {
+        return ref::Computed(std::sqrt(ref::DistSqr<E>(a, b)));
+      });
     case 10:
       return CheckOne<V>(
           in, [](Span a) { return V::NormSqr(a); }, [](Span a) { return ref::Dot<E>(a, a); });
     case 11:
       return CheckOne<V>(
           in, [](Span a) { return V::Norm(a); },
-          [](Span a) { return std::sqrt(ref::Dot<E>(a, a)); });
+          [](Span a) { return ref::Computed(std::sqrt(ref::Dot<E>(a, a))); });
     case 12:
       return CheckOne<V>(
           in, [](Span a) { return V::LInfNorm(a); }, [](Span a) { return ref::LInfNorm<E>(a); },
@@ -572,7 +557,9 @@ void FuzzOne(FuzzedDataProvider& in) {
     case 14:
       return CheckOne<V>(
           in, [](Span a) { return V::Dir(a); },
-          [](Span a) { return ref::ScaleByReciprocal<E>(a, std::sqrt(ref::Dot<E>(a, a))); });
+          [](Span a) {
+            return ref::ScaleByReciprocal<E>(a, ref::Computed(std::sqrt(ref::Dot<E>(a, a))));
+          });
     case 15:
       return CheckOne<V>(
           in, [](Span a) { return V::LInfDir(a); },
@@ -590,13 +577,13 @@ void FuzzOne(FuzzedDataProvider& in) {
       const auto fault = Faults([&] { V::Decompose(a, same ? std::span<E>(a) : std::span<E>(b)); });
       if (!same && n != nb) {
         ExpectFault(fault, V::kModule, tarvex::FaultKind::AssertionFault);
-        ExpectMoved<E>(a, a0, "a written before a fault");
-        return ExpectMoved<E>(b, b0, "b written before a fault");
+        ExpectSame<E>(a, a0, "a written before a fault");
+        return ExpectSame<E>(b, b0, "b written before a fault");
       }
       Expect(!fault, "unexpected fault");
       ref::Decompose<E>(want_a, same ? std::span<E>(want_a) : std::span<E>(want_b));
-      ExpectComputed<E>(a, want_a, "Decompose a");
-      return ExpectComputed<E>(b, want_b, "Decompose b");
+      ExpectSame<E>(a, want_a, "Decompose a");
+      return ExpectSame<E>(b, want_b, "Decompose b");
     }
     case 19:
       return CheckConversion<V, float>(in, true, [](Span a, auto c) { V::ToReal(a, c); });

@@ -1,5 +1,5 @@
 // The operations as plain scalar loops, one IEEE double operation at a time in the documented
-// order, for the fuzzer to compare the library with and the workload to classify results by.
+// order, for the fuzzer to compare the library with.
 // Nothing here calls the library: these loops are the definition written out, slow and simple.
 #ifndef TARVEX_TESTS_REPRO_REFERENCE_H_
 #define TARVEX_TESTS_REPRO_REFERENCE_H_
@@ -38,9 +38,19 @@ double Widen(E e) {
   return static_cast<double>(e);
 }
 
+// A value that arithmetic produced, as the library leaves it: a NaN, whichever operand's
+// payload the hardware passed on, is the positive quiet NaN without payload.
+template <class V>
+V Computed(V v) {
+  constexpr BitsOf<V> kQuiet =
+      sizeof(V) == 4 ? BitsOf<V>(0x7FC00000u) : BitsOf<V>(0x7FF8000000000000u);
+  return std::isnan(v) ? std::bit_cast<V>(kQuiet) : v;
+}
+
+// A computed double rounded once to E on store.
 template <class E>
 E Narrow(double y) {
-  return static_cast<E>(y);
+  return Computed(static_cast<E>(y));
 }
 
 // The running maximum of LInfNorm and LInfDist: a NaN on either side replaces it.
@@ -53,12 +63,12 @@ E Replace(E r, E m) {
 
 template <class E>
 void Add(std::span<E> a, std::span<const E> b) {
-  for (std::size_t k = 0; k < a.size(); ++k) a[k] = static_cast<E>(a[k] + b[k]);
+  for (std::size_t k = 0; k < a.size(); ++k) a[k] = Computed(static_cast<E>(a[k] + b[k]));
 }
 
 template <class E>
 void Sub(std::span<E> a, std::span<const E> b) {
-  for (std::size_t k = 0; k < a.size(); ++k) a[k] = static_cast<E>(a[k] - b[k]);
+  for (std::size_t k = 0; k < a.size(); ++k) a[k] = Computed(static_cast<E>(a[k] - b[k]));
 }
 
 template <class E>
@@ -105,7 +115,7 @@ template <class E>
 double Dot(std::span<const E> a, std::span<const E> b) {
   double r = 0.0;
   for (std::size_t k = 0; k < a.size(); ++k) r = r + Widen(a[k]) * Widen(b[k]);
-  return r;
+  return Computed(r);
 }
 
 template <class E>
@@ -115,7 +125,7 @@ double DistSqr(std::span<const E> a, std::span<const E> b) {
     const double d = Widen(a[k]) - Widen(b[k]);
     r = r + d * d;
   }
-  return r;
+  return Computed(r);
 }
 
 template <class E>
@@ -129,7 +139,7 @@ template <class E>
 double LInfDist(std::span<const E> a, std::span<const E> b) {
   double r = 0.0;
   for (std::size_t k = 0; k < a.size(); ++k) r = Replace(r, ClearSign(Widen(a[k]) - Widen(b[k])));
-  return r;
+  return Computed(r);
 }
 
 // Dir and LInfDir: every element times the reciprocal of the norm taken first.
@@ -150,7 +160,7 @@ double Cos(std::span<const E> a, std::span<const E> b) {
     aa = aa + x * x;
     bb = bb + y * y;
   }
-  return ab / (std::sqrt(aa) * std::sqrt(bb));
+  return Computed(ab / (std::sqrt(aa) * std::sqrt(bb)));
 }
 
 template <class E>
@@ -172,7 +182,7 @@ double Sin(std::span<const E> a, std::span<const E> b) {
     dd = dd + di * di;
   }
   const double x = std::sqrt(dd * ss);
-  return (x + x) / (dd + ss);
+  return Computed((x + x) / (dd + ss));
 }
 
 // Which way Decompose goes: it changes nothing when b's squares sum to zero, and zeroes b alone
@@ -254,11 +264,9 @@ void Mul(Matrix<const E> m, Matrix<const E> n, Matrix<E> r) {
           [&](std::size_t k) { return n.at(k, j); });
 }
 
-// Gaussian elimination with signed row exchanges. Marks in `computed` (row-major, one flag per
-// element) every element that was the result of arithmetic; the others were only moved or
-// negated by exchanges, or never touched.
+// Gaussian elimination with signed row exchanges.
 template <class E>
-void Triangularize(Matrix<E> m, bool total, std::vector<unsigned char>* computed = nullptr) {
+void Triangularize(Matrix<E> m, bool total) {
   const std::size_t rows = m.rows, cols = m.cols;
   std::size_t i = 0, j = 0;
   while (i + 1 < rows && j < cols) {
@@ -268,11 +276,6 @@ void Triangularize(Matrix<E> m, bool total, std::vector<unsigned char>* computed
           const E t = m.at(k, r);
           m.at(k, r) = FlipSign(m.at(i, r));
           m.at(i, r) = t;
-          if (computed) {
-            const unsigned char moved_down = (*computed)[i * cols + r];
-            (*computed)[i * cols + r] = (*computed)[k * cols + r];
-            (*computed)[k * cols + r] = moved_down;
-          }
         }
       }
       if (m.at(k, j) != 0) {
@@ -280,7 +283,6 @@ void Triangularize(Matrix<E> m, bool total, std::vector<unsigned char>* computed
         m.at(k, j) = 0;
         for (std::size_t r = j + 1; r < cols; ++r) {
           m.at(k, r) = Narrow<E>(Widen(m.at(k, r)) - s * Widen(m.at(i, r)));
-          if (computed) (*computed)[k * cols + r] = true;
         }
       }
     }

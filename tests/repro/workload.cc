@@ -1,17 +1,10 @@
 // The reproducibility workload: every operation of every instance over data of its own (signed
 // zeros, subnormals, huge values, infinities, quiet and signalling NaNs with payloads), at sizes
 // on both sides of every block and tile edge, with the aliasing the operations document. Prints
-// one line per operation, "instance.operation hash", the hash taken over the bits of everything
-// the operation produced; a build that computes one different bit prints a different line.
-//
-// NaN bits. A NaN that an operation only moves (stores, copies, exchanges, sign changes; also a
-// change of precision, which keeps sign and payload) must keep its bits and is hashed as it is.
-// A NaN that arithmetic produces carries the payload of whichever NaN operand the hardware or the
-// compiler's operand order chose, which the library leaves open, so every computed NaN is hashed
-// as one canonical NaN. Whether a result is moved or computed follows from the operation, never
-// from the data: see the Moved and Computed calls at each operation.
-//
-// The solver's results are hashed with every NaN canonical: they mix moved and computed elements.
+// one line per operation, "instance.operation hash", the hash taken over the raw bits of
+// everything the operation produced, NaNs included: a NaN that arithmetic produces is the one
+// canonical NaN on every target, compiler and architecture, and a NaN that is only moved keeps
+// its bits, so a build that computes one different bit prints a different line.
 //
 // Faults are hashed by instance and kind. Their codes carry source lines, which move with every
 // edit of the library, so they are hashed apart, into the last line, "faults.codes".
@@ -63,31 +56,17 @@ class Hash {
   }
 
   template <class E>
-  void Moved(E e) {
+  void Bits(E e) {
     Word(std::bit_cast<BitsOf<E>>(e));
   }
   template <class E>
-  void Computed(E e) {
-    Word(std::isnan(e) ? std::bit_cast<BitsOf<E>>(std::numeric_limits<E>::quiet_NaN())
-                       : std::bit_cast<BitsOf<E>>(e));
-  }
-  template <class E>
-  void Moved(std::span<const E> v) {
+  void Bits(std::span<const E> v) {
     Word(v.size());
-    for (E e : v) Moved(e);
+    for (E e : v) Bits(e);
   }
   template <class E>
-  void Computed(std::span<const E> v) {
-    Word(v.size());
-    for (E e : v) Computed(e);
-  }
-  template <class E>
-  void Moved(const std::vector<E>& v) {
-    Moved(std::span<const E>(v));
-  }
-  template <class E>
-  void Computed(const std::vector<E>& v) {
-    Computed(std::span<const E>(v));
+  void Bits(const std::vector<E>& v) {
+    Bits(std::span<const E>(v));
   }
 
   std::uint64_t value() const { return state_; }
@@ -246,25 +225,25 @@ template <class E, class Op>
 void WritesFirstOperand(Hash& h, Op&& op) {
   ForEachVector<E>(h, [&](std::vector<E> a, std::vector<E> b) {
     Run(h, [&] { op(std::span<E>(a), std::span<const E>(b)); });
-    h.Computed(a);
+    h.Bits(a);
     Run(h, [&] { op(std::span<E>(a), std::span<const E>(a)); });
-    h.Computed(a);
+    h.Bits(a);
     if (!b.empty()) {
       Run(h, [&] { op(std::span<E>(b).subspan(1), std::span<const E>(b).first(b.size() - 1)); });
-      h.Computed(b);
+      h.Bits(b);
     }
   });
   std::vector<E> three(3), four(4, E(1));
   Run(h, [&] { op(std::span<E>(three), std::span<const E>(four)); });
-  h.Moved(three);
+  h.Bits(three);
 }
 
 // An operation that only reads a and b and returns a double.
 template <class E, class Op>
 void ReadsTwo(Hash& h, Op&& op) {
   ForEachVector<E>(h, [&](const std::vector<E>& a, const std::vector<E>& b) {
-    Run(h, [&] { h.Computed(op(std::span<const E>(a), std::span<const E>(b))); });
-    Run(h, [&] { h.Computed(op(std::span<const E>(a), std::span<const E>(a))); });
+    Run(h, [&] { h.Bits(op(std::span<const E>(a), std::span<const E>(b))); });
+    Run(h, [&] { h.Bits(op(std::span<const E>(a), std::span<const E>(a))); });
   });
   const std::vector<E> two(2), three(3);
   Run(h, [&] { op(std::span<const E>(two), std::span<const E>(three)); });
@@ -276,18 +255,18 @@ void Converts(Hash& h, Op&& op) {
   ForEachVector<E>(h, [&](std::vector<E> a, const std::vector<E>&) {
     std::vector<C> c = Elements<C>(a.size(), Flavour::kEdge, 2);
     Run(h, [&] { op(std::span<E>(a), std::span<C>(c)); });
-    h.Moved(a);
-    h.Moved(c);
+    h.Bits(a);
+    h.Bits(c);
     if constexpr (std::is_same_v<E, C>) {
       Run(h, [&] { op(std::span<E>(a), std::span<C>(a)); });
-      h.Moved(a);
+      h.Bits(a);
     }
   });
   std::vector<E> a(3, E(1));
   std::vector<C> c(2, C(2));
   Run(h, [&] { op(std::span<E>(a), std::span<C>(c)); });
-  h.Moved(a);
-  h.Moved(c);
+  h.Bits(a);
+  h.Bits(c);
 }
 
 // A writer that hashes every text it receives, each as its own call, and fails on call number
@@ -383,15 +362,11 @@ void EliminationWorkload(Hash& h, std::size_t shapes, Triangularize&& triangular
     for (Flavour flavour : kMatrixFlavours) {
       for (bool total : {false, true}) {
         std::vector<E> m = Elements<E>(shape.rows * shape.cols, flavour, 3);
-        std::vector<E> expected = m;
-        std::vector<unsigned char> computed(m.size(), 0);
-        tarvex::reference::Triangularize<E>({expected.data(), shape.rows, shape.cols}, total,
-                                            &computed);
         Run(h,
             [&] { triangularize(tarvex::MatrixView<E>(m.data(), shape.rows, shape.cols), total); });
         h.Word(shape.rows);
         h.Word(shape.cols);
-        for (std::size_t k = 0; k < m.size(); ++k) computed[k] ? h.Computed(m[k]) : h.Moved(m[k]);
+        h.Bits(m);
       }
     }
   }
@@ -418,7 +393,7 @@ void AddVectorOperations(Operations& ops) {
     ForEachVector<E>(h, [&](std::vector<E> a, auto&&) {
       for (double x : kScalars) {
         V::Fill(a, x);
-        h.Moved(a);
+        h.Bits(a);
       }
     });
   });
@@ -426,14 +401,14 @@ void AddVectorOperations(Operations& ops) {
     ForEachVector<E>(h, [&](std::vector<E> a, auto&&) {
       for (std::uint32_t i : Indices(a.size())) {
         Run(h, [&] { V::Axis(a, i); });
-        h.Moved(a);
+        h.Bits(a);
       }
     });
   });
   add("Get", [](Hash& h) {
     ForEachVector<E>(h, [&](const std::vector<E>& a, auto&&) {
-      for (std::uint32_t i : Indices(a.size())) Run(h, [&] { h.Moved(V::Get(a, i)); });
-      for (std::uint32_t i = 0; i < a.size(); ++i) h.Moved(V::Get(a, i));
+      for (std::uint32_t i : Indices(a.size())) Run(h, [&] { h.Bits(V::Get(a, i)); });
+      for (std::uint32_t i = 0; i < a.size(); ++i) h.Bits(V::Get(a, i));
     });
   });
   add("Set", [](Hash& h) {
@@ -441,7 +416,7 @@ void AddVectorOperations(Operations& ops) {
       for (std::uint32_t i : Indices(a.size())) {
         for (double x : kScalars) {
           Run(h, [&] { V::Set(a, i, x); });
-          h.Moved(a);
+          h.Bits(a);
         }
       }
     });
@@ -451,7 +426,7 @@ void AddVectorOperations(Operations& ops) {
   add("Neg", [](Hash& h) {
     ForEachVector<E>(h, [&](std::vector<E> a, auto&&) {
       V::Neg(a);
-      h.Moved(a);
+      h.Bits(a);
     });
   });
   add("Scale", [](Hash& h) {
@@ -459,7 +434,7 @@ void AddVectorOperations(Operations& ops) {
       for (double s : kScalars) {
         std::vector<E> scaled = a;
         V::Scale(s, scaled);
-        h.Computed(scaled);
+        h.Bits(scaled);
       }
     });
   });
@@ -467,15 +442,15 @@ void AddVectorOperations(Operations& ops) {
     ForEachVector<E>(h, [&](std::vector<E> a, auto&&) {
       const std::vector<double> w = Elements<double>(a.size(), Flavour::kEdge, 4);
       V::Weigh(w, a);
-      h.Computed(a);
+      h.Bits(a);
       if constexpr (std::is_same_v<E, double>) {
         V::Weigh(a, a);  // squares every element
-        h.Computed(a);
+        h.Bits(a);
       }
     });
     std::vector<E> three(3, E(1));
     Run(h, [&] { V::Weigh(std::vector<double>(4), three); });
-    h.Moved(three);
+    h.Bits(three);
   });
   add("Mix", [](Hash& h) {
     for (std::size_t i = 0; i < kScalars.size(); i += 3) {
@@ -489,15 +464,15 @@ void AddVectorOperations(Operations& ops) {
     }
   });
   add("Norm", [](Hash& h) {
-    ForEachVector<E>(h, [&](const std::vector<E>& a, auto&&) { h.Computed(V::Norm(a)); });
+    ForEachVector<E>(h, [&](const std::vector<E>& a, auto&&) { h.Bits(V::Norm(a)); });
   });
   add("NormSqr", [](Hash& h) {
-    ForEachVector<E>(h, [&](const std::vector<E>& a, auto&&) { h.Computed(V::NormSqr(a)); });
+    ForEachVector<E>(h, [&](const std::vector<E>& a, auto&&) { h.Bits(V::NormSqr(a)); });
   });
   add("Dir", [](Hash& h) {
     ForEachVector<E>(h, [&](std::vector<E> a, auto&&) {
-      h.Computed(V::Dir(a));
-      h.Computed(a);
+      h.Bits(V::Dir(a));
+      h.Bits(a);
     });
   });
   add("Dist",
@@ -506,14 +481,14 @@ void AddVectorOperations(Operations& ops) {
       [](Hash& h) { ReadsTwo<E>(h, [](ConstSpan a, ConstSpan b) { return V::DistSqr(a, b); }); });
   // The maximum norm is the magnitude of one element: its NaN is moved, with the sign cleared.
   add("LInfNorm", [](Hash& h) {
-    ForEachVector<E>(h, [&](const std::vector<E>& a, auto&&) { h.Moved(V::LInfNorm(a)); });
+    ForEachVector<E>(h, [&](const std::vector<E>& a, auto&&) { h.Bits(V::LInfNorm(a)); });
   });
   add("LInfDist",
       [](Hash& h) { ReadsTwo<E>(h, [](ConstSpan a, ConstSpan b) { return V::LInfDist(a, b); }); });
   add("LInfDir", [](Hash& h) {
     ForEachVector<E>(h, [&](std::vector<E> a, auto&&) {
-      h.Moved(V::LInfDir(a));
-      h.Computed(a);
+      h.Bits(V::LInfDir(a));
+      h.Bits(a);
     });
   });
   add("Dot",
@@ -522,24 +497,20 @@ void AddVectorOperations(Operations& ops) {
       [](Hash& h) { ReadsTwo<E>(h, [](ConstSpan a, ConstSpan b) { return V::Cos(a, b); }); });
   add("Sin",
       [](Hash& h) { ReadsTwo<E>(h, [](ConstSpan a, ConstSpan b) { return V::Sin(a, b); }); });
-  // What Decompose leaves unchanged is moved; which vectors those are follows from its two sums.
   add("Decompose", [](Hash& h) {
-    using tarvex::reference::DecomposePath;
     ForEachVector<E>(h, [&](const std::vector<E>& a, const std::vector<E>& b) {
-      std::vector<E> x = a, y = b, x_expected = a, y_expected = b;
-      const DecomposePath path = tarvex::reference::Decompose<E>(x_expected, y_expected);
+      std::vector<E> x = a, y = b;
       V::Decompose(x, y);
-      path == DecomposePath::kProject ? h.Computed(x) : h.Moved(x);
-      path == DecomposePath::kUnchanged ? h.Moved(y) : h.Computed(y);
-      std::vector<E> both = a, both_expected = a;
-      const DecomposePath self = tarvex::reference::Decompose<E>(both_expected, both_expected);
+      h.Bits(x);
+      h.Bits(y);
+      std::vector<E> both = a;
       V::Decompose(both, both);
-      self == DecomposePath::kUnchanged ? h.Moved(both) : h.Computed(both);
+      h.Bits(both);
     });
     std::vector<E> three(3, E(1)), four(4, E(2));
     Run(h, [&] { V::Decompose(three, four); });
-    h.Moved(three);
-    h.Moved(four);
+    h.Bits(three);
+    h.Bits(four);
   });
   add("Triangularize", [](Hash& h) {
     EliminationWorkload<E>(h, kForwardedShapes,
@@ -561,9 +532,9 @@ void AddVectorOperations(Operations& ops) {
       for (std::size_t i = 0; i < kScalars.size(); i += 3) {
         tarvex::SeededRandom random(a.size() + i);
         V::URandom(a, random, kScalars[i], Partner(i));
-        h.Computed(a);
+        h.Bits(a);
         V::URandom(a, random, kScalars[i], kScalars[i]);
-        h.Computed(a);
+        h.Bits(a);
       }
     });
   });
@@ -572,7 +543,7 @@ void AddVectorOperations(Operations& ops) {
       for (std::size_t i = 0; i < kScalars.size(); i += 3) {
         tarvex::SeededRandom random(a.size() + i);
         V::NRandom(a, random, kScalars[i], Partner(i));
-        h.Computed(a);
+        h.Bits(a);
       }
     });
   });
@@ -638,16 +609,16 @@ void ConvertsMatrix(Hash& h, Op&& op) {
   ForEachMatrix<E>(h, [&](Matrix<E> m, Flavour flavour) {
     Matrix<C> c = MakeMatrix<C>({m.rows, m.cols}, flavour, 6);
     Run(h, [&] { op(m.view(), c.view()); });
-    h.Moved(m.elements);
-    h.Moved(c.elements);
+    h.Bits(m.elements);
+    h.Bits(c.elements);
     if constexpr (std::is_same_v<E, C>) {
       Run(h, [&] { op(m.view(), m.view()); });
-      h.Moved(m.elements);
+      h.Bits(m.elements);
     }
     Matrix<C> transposed = MakeMatrix<C>({m.cols, m.rows}, flavour, 6);
     Run(h, [&] { op(m.view(), transposed.view()); });
-    h.Moved(m.elements);
-    h.Moved(transposed.elements);
+    h.Bits(m.elements);
+    h.Bits(transposed.elements);
   });
   std::vector<C> none;
   Run(h, [&] { op(NoRows<E>(), tarvex::MatrixView<C>(none.data(), 0, 2)); });
@@ -674,7 +645,7 @@ void AddMatrixOperations(Operations& ops) {
     ForEachMatrix<E>(h, [&](Matrix<E> m, Flavour) {
       for (std::size_t i = 0; i < kScalars.size(); i += 3) {
         MX::Fill(m.view(), kScalars[i]);
-        h.Moved(m.elements);
+        h.Bits(m.elements);
       }
     });
     Run(h, [] { MX::Fill(NoRows<E>(), 1.0); });
@@ -682,7 +653,7 @@ void AddMatrixOperations(Operations& ops) {
   add("Identity", [](Hash& h) {
     ForEachMatrix<E>(h, [&](Matrix<E> m, Flavour) {
       Run(h, [&] { MX::Identity(m.view()); });
-      h.Moved(m.elements);
+      h.Bits(m.elements);
     });
     Run(h, [] { MX::Identity(NoRows<E>()); });
   });
@@ -691,7 +662,7 @@ void AddMatrixOperations(Operations& ops) {
       const std::size_t n = std::min(m.rows, m.cols);
       for (std::size_t length : {n, n + 1}) {
         Run(h, [&] { MX::Diagonal(m.view(), Elements<double>(length, flavour, 7)); });
-        h.Moved(m.elements);
+        h.Bits(m.elements);
       }
       // A row of m as the diagonal: it is zeroed before its own diagonal element is read.
       if constexpr (std::is_same_v<E, double>) {
@@ -699,7 +670,7 @@ void AddMatrixOperations(Operations& ops) {
           m = MakeMatrix<E>({m.rows, m.cols}, flavour, 5);
           const std::size_t r = m.cols / 2;
           MX::Diagonal(m.view(), m.view().row(r));
-          h.Moved(m.elements);
+          h.Bits(m.elements);
         }
       }
     });
@@ -708,7 +679,7 @@ void AddMatrixOperations(Operations& ops) {
   add("Get", [](Hash& h) {
     ForEachMatrix<E>(h, [&](const Matrix<E>& m, Flavour) {
       for (std::uint32_t i : Indices(m.rows)) {
-        for (std::uint32_t j : Indices(m.cols)) Run(h, [&] { h.Moved(MX::Get(m.view(), i, j)); });
+        for (std::uint32_t j : Indices(m.cols)) Run(h, [&] { h.Bits(MX::Get(m.view(), i, j)); });
       }
     });
   });
@@ -720,25 +691,25 @@ void AddMatrixOperations(Operations& ops) {
           Run(h, [&] { MX::Set(m.view(), i, j, kScalars[x++ % kScalars.size()]); });
         }
       }
-      h.Moved(m.elements);
+      h.Bits(m.elements);
     });
   });
   add("MapRow", [](Hash& h) {
     ForEachMatrix<E>(h, [&](Matrix<E> m, Flavour flavour) {
       std::vector<E> a = Elements<E>(m.rows, flavour, 8), r(m.cols, E(7));
       Run(h, [&] { MX::MapRow(a, m.view(), r); });
-      h.Computed(r);
+      h.Bits(r);
       if (m.rows == m.cols) {  // r is a: reads back the sums already stored
         Run(h, [&] { MX::MapRow(a, m.view(), a); });
-        h.Computed(a);
+        h.Bits(a);
       }
       if (m.rows > 0 && m.cols > 0) {  // r a row of m: the true product
         Run(h, [&] { MX::MapRow(a, m.view(), m.view().row(m.rows - 1)); });
-        h.Computed(m.elements);
+        h.Bits(m.elements);
       }
       std::vector<E> longer(m.cols + 1, E(3));
       Run(h, [&] { MX::MapRow(a, m.view(), longer); });
-      h.Moved(longer);
+      h.Bits(longer);
     });
     Run(h, [] { MX::MapRow({}, NoRows<E>(), {}); });
   });
@@ -746,14 +717,14 @@ void AddMatrixOperations(Operations& ops) {
     ForEachMatrix<E>(h, [&](Matrix<E> m, Flavour flavour) {
       std::vector<E> a = Elements<E>(m.cols, flavour, 8), r(m.rows, E(7));
       Run(h, [&] { MX::MapCol(m.view(), a, r); });
-      h.Computed(r);
+      h.Bits(r);
       if (m.rows == m.cols) {
         Run(h, [&] { MX::MapCol(m.view(), a, a); });
-        h.Computed(a);
+        h.Bits(a);
       }
       std::vector<E> shorter(m.rows - 1, E(3));
       Run(h, [&] { MX::MapCol(m.view(), a, shorter); });
-      h.Moved(shorter);
+      h.Bits(shorter);
     });
     Run(h, [] { MX::MapCol(NoRows<E>(), {}, {}); });
   });
@@ -766,21 +737,21 @@ void AddMatrixOperations(Operations& ops) {
         Matrix<E> r = MakeMatrix<E>({m.rows, cols}, Flavour::kOrdinary, 10);
         h.Word(cols);
         Run(h, [&] { MX::Mul(m.view(), n.view(), r.view()); });
-        h.Computed(r.elements);
+        h.Bits(r.elements);
         if (cols == m.cols) {  // r is m: row i reads its own new elements
           Matrix<E> own = m;
           Run(h, [&] { MX::Mul(own.view(), n.view(), own.view()); });
-          h.Computed(own.elements);
+          h.Bits(own.elements);
         }
         if (m.rows == m.cols) {  // r is n: column j reads the rows already stored
           Run(h, [&] { MX::Mul(m.view(), n.view(), n.view()); });
-          h.Computed(n.elements);
+          h.Bits(n.elements);
         }
         if (m.rows > 0 && m.cols > 0 && m.cols != cols) {  // n of the wrong row count
           Matrix<E> wrong = MakeMatrix<E>({cols, m.cols}, flavour, 9);
           Matrix<E> untouched = MakeMatrix<E>({m.rows, cols}, Flavour::kEdge, 10);
           Run(h, [&] { MX::Mul(m.view(), wrong.view(), untouched.view()); });
-          h.Moved(untouched.elements);
+          h.Bits(untouched.elements);
         }
       }
     });
@@ -850,11 +821,10 @@ void AddEliminationOperation(Operations& ops) {
 constexpr std::size_t kSystemSizes[] = {1, 2, 3, 5, 8, 16, 17, 31, 32, 33, 48, 65};
 constexpr std::size_t kRightHandSides[] = {0, 1, 3};
 
-// Solver results mix moved and computed elements, so every NaN is hashed as computed.
 template <class E>
 void HashSolution(Hash& h, std::uint64_t status, const std::vector<E>& m) {
   h.Word(status);
-  h.Computed(m);
+  h.Bits(m);
 }
 
 template <class S>
@@ -882,8 +852,8 @@ void AddSolverOperations(Operations& ops) {
         std::vector<E> a = Elements<E>(n * n, flavour, 6);
         double determinant = 0;
         Run(h, [&] { determinant = S::Determinant(View(a.data(), n, n)); });
-        h.Computed(determinant);
-        h.Computed(a);
+        h.Bits(determinant);
+        h.Bits(a);
       }
     }
     std::vector<E> oblong(6);
