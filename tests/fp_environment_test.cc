@@ -32,6 +32,9 @@ using testing::Bits;
 constexpr unsigned kFlushBits = 0x8040;
 unsigned FlushBits() { return _mm_getcsr() & kFlushBits; }
 void SetFlushBits(unsigned bits) { _mm_setcsr((_mm_getcsr() & ~kFlushBits) | bits); }
+// MXCSR's rounding mode, as an FE_ value: fegetround reads the x87 unit's, which the library
+// leaves alone.
+int Rounding() { return static_cast<int>(_mm_getcsr() >> 3 & 0xC00); }
 #elif defined(__aarch64__)
 // FPCR flush-to-zero (24), as -ffast-math sets it at start-up, and default NaN (25).
 constexpr unsigned kFlushBits = (1u << 24) | (1u << 25);
@@ -45,10 +48,12 @@ void SetFlushBits(unsigned bits) {
   const std::uint64_t fpcr = (Fpcr() & ~std::uint64_t{kFlushBits}) | bits;
   asm volatile("msr fpcr, %0" : : "r"(fpcr));
 }
+int Rounding() { return std::fegetround(); }
 #else
 constexpr unsigned kFlushBits = 0;
 unsigned FlushBits() { return 0; }
 void SetFlushBits(unsigned) {}
+int Rounding() { return std::fegetround(); }
 #endif
 
 struct Environment {
@@ -57,7 +62,7 @@ struct Environment {
   bool operator==(const Environment&) const = default;
 };
 
-Environment Current() { return {std::fegetround(), FlushBits()}; }
+Environment Current() { return {Rounding(), FlushBits()}; }
 
 // Every rounding mode but the default, and each flush bit alone and all with a rounding mode.
 std::vector<Environment> CallerEnvironments() {
