@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Debian has no riscv64 archive, so the riscv64 builds of what tarvex needs, Highway and
 # GoogleTest/GoogleMock, are made here from Debian's own source packages with the cross compiler
-# (scripts/install-cross-deps.sh installs it) into build/cross/riscv64-deps/prefix, which
+# (scripts/install-deps.sh --cross installs it) into build/cross/riscv64-deps/prefix, which
 # cmake/toolchains/riscv64-linux-gnu.cmake searches. A prefix built from the same source
 # versions is kept. apt-get reads the source lists from a configuration of its own under that
 # directory: the machine's apt setup is not touched.
@@ -57,4 +57,4 @@ while read -r source version; do
     { echo "building $source for riscv64 failed:" >&2; tail -n 40 "$root/build-$source.log" >&2; exit 1; }
 done <<<"$versions"
 printf '%s' "${versions%$'\n'}" >"$prefix/versions"
-echo "riscv64 dependencies: built in $prefix (${versions%$'\n'})"
+echo "riscv64 dependencies: built in $prefix from $(tr '\n' ' ' <"$prefix/versions")"

@@ -1,6 +1,6 @@
 # Cross-compiles for 64-bit Arm Linux with Debian's g++-aarch64-linux-gnu, against the arm64
 # libraries of a multiarch install (libhwy-dev:arm64, libgtest-dev:arm64), and runs what it
-# builds (ctest, gtest's test discovery) under qemu-user. scripts/install-cross-deps.sh
+# builds (ctest, gtest's test discovery) under qemu-user. scripts/install-deps.sh --cross
 # installs all of it.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)

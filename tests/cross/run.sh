@@ -11,7 +11,7 @@
 #                      compile for them yet; the CPUs with SVE are then not run, as they would
 #                      run NEON again)
 #
-# scripts/install-cross-deps.sh installs the compilers, qemu and the arm64 libraries; the riscv64
+# scripts/install-deps.sh --cross installs the compilers, qemu and the arm64 libraries; the riscv64
 # ones are built here by scripts/build-riscv64-deps.sh.
 set -euo pipefail
 arch=${1:-}
