@@ -36,7 +36,8 @@ class TARVEX_API GaussElim {
   // s = m[k][j] / m[i][j] (a double, never rounded) times row i and m[k][j] := +0.0. The pivot
   // row advances unless `total` and the pivot is zero: total false gives zeros below the
   // diagonal, total true row-echelon form. The product of the diagonal keeps the determinant.
-  // SubscriptFault for a matrix without rows. Allocates nothing per call: a thread's first
+  // An update that gives a NaN stores the positive quiet NaN without payload; exchanges move
+  // NaNs as they are, negated when moving down. SubscriptFault for a matrix without rows. Allocates nothing per call: a thread's first
   // elimination of more than 64 columns reserves its record of the row operations once (18 MiB
   // of address space, of which only the pages a matrix's rows reach are touched); without it,
   // or beyond 16 Ki + 1 rows, the elimination runs row by row, with the same result.

@@ -6,9 +6,11 @@
 // without rows has none: every operation but NRows refuses it with SubscriptFault before anything
 // else. A row or column count above 2^32 - 1 is refused with RangeFault. Elements are widened to
 // double, every product and sum is one IEEE double operation in the order documented here, and a
-// result is rounded to ElemT only when stored. Faults go to the fault hook (tarvex/fault.h) before
-// the first element is written unless stated otherwise. No operation allocates but aligned
-// printing and ToText.
+// result is rounded to ElemT only when stored. A NaN that arithmetic produces is the positive
+// quiet NaN without payload on every target and architecture; a NaN only moved (copied, negated,
+// converted, exchanged) keeps its sign and payload. Faults go to the fault hook (tarvex/fault.h)
+// before the first element is written unless stated otherwise. No operation allocates but
+// aligned printing and ToText.
 #ifndef TARVEX_MATRIX_N_H_
 #define TARVEX_MATRIX_N_H_
 

@@ -5,8 +5,10 @@
 // are spans of const elements, so std::vector, std::array and C arrays pass directly. Lengths
 // are 32-bit: a longer span is refused with RangeFault. Elements are widened to double, every
 // product and sum is one IEEE double operation in the order documented here, and a result is
-// rounded to ElemT only when stored. Faults go to the fault hook (tarvex/fault.h) before the
-// first element is written unless stated otherwise. No operation allocates but ToText.
+// rounded to ElemT only when stored. A NaN that arithmetic produces, stored or returned, is the
+// positive quiet NaN without payload on every target and architecture; a NaN only moved (copied,
+// negated, converted) keeps its sign and payload. Faults go to the fault hook (tarvex/fault.h)
+// before the first element is written unless stated otherwise. No operation allocates but ToText.
 #ifndef TARVEX_VECTOR_N_H_
 #define TARVEX_VECTOR_N_H_
 

@@ -45,14 +45,22 @@ inline constexpr std::size_t kRecordRows = std::size_t{1} << 14;
 // What one step did to one candidate row.
 enum Operation : std::uint8_t { kNone = 0, kExchanged = 1, kEliminated = 2 };
 
+// Where the values a row holds after a panel's steps come from, as far as their NaNs go. The
+// replay leaves the NaNs of its updates as the hardware makes them and stores rows settled by
+// these: moved values (never computed) are right as they are; computed ones are to hold the
+// canonical NaN, negated if exchanges negated them since.
+enum Lineage : std::uint8_t { kMoved = 0, kComputed = 1, kComputedNegated = 3 };
+
 // Per thread, allocated at the first elimination that replays: two panels' records, one
 // replayed while the next panel enters its own. For the candidate row k rows below a panel's
 // first pivot row and step t, entry (k - 1) * kPanelColumns + t holds the operations and, when
-// eliminated, the multiplier.
+// eliminated, the multiplier; entry k of the lineages, that row's lineage.
 struct EliminationRecord {
   static constexpr std::size_t kPanels = 2;
   static constexpr std::size_t kEntries = kRecordRows * kPanelColumns;
-  static constexpr std::size_t kBytes = kPanels * kEntries * (sizeof(double) + sizeof(Operation));
+  static constexpr std::size_t kLineages = kRecordRows + 1;
+  static constexpr std::size_t kBytes =
+      kPanels * (kEntries * (sizeof(double) + sizeof(Operation)) + kLineages * sizeof(Lineage));
 
   void* storage = nullptr;
 
@@ -73,6 +81,9 @@ struct EliminationRecord {
   Operation* operations(std::size_t panel) const {
     return reinterpret_cast<Operation*>(multipliers(kPanels)) + panel * kEntries;
   }
+  Lineage* lineages(std::size_t panel) const {
+    return reinterpret_cast<Lineage*>(operations(kPanels)) + panel * kLineages;
+  }
 };
 
 inline EliminationRecord& ThisThreadsRecord() {
@@ -80,11 +91,28 @@ inline EliminationRecord& ThisThreadsRecord() {
   return record;
 }
 
-// Where one step writes its operations: the entries of the row below the panel's first pivot.
+// Where one step writes its operations: the entries of the row below the panel's first pivot;
+// and the lineages of the rows from that pivot on, which it brings up to date.
 struct StepRecord {
   Operation* operations;
   double* multipliers;
   std::size_t first_pivot;
+  Lineage* lineages;
+
+  // Row k's entries after step operation `done`, with pivot row i.
+  void Enter(std::size_t i, std::size_t k, Operation done, double multiplier) const {
+    const std::size_t entry = (k - first_pivot - 1) * kPanelColumns;
+    operations[entry] = done;
+    if (done & kEliminated) multipliers[entry] = multiplier;
+    Lineage& pivot = lineages[i - first_pivot];
+    Lineage& row = lineages[k - first_pivot];
+    if (done & kExchanged) {
+      const Lineage moving_down = pivot == kMoved ? kMoved : static_cast<Lineage>(pivot ^ 2);
+      pivot = row;
+      row = moving_down;
+    }
+    if (done & kEliminated) row = kComputed;
+  }
 };
 
 }  // namespace tarvex::kernels
@@ -129,8 +157,9 @@ bool EliminateColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::size_t 
       done = kExchanged;
     }
     // A zero entry of either sign leaves the row unwritten.
+    double s = 0.0;
     if (row[j] != E{0}) {
-      const double s = detail::Widen(row[j]) / detail::Widen(pivot[j]);
+      s = detail::Widen(row[j]) / detail::Widen(pivot[j]);
       // Stored, not computed: the difference could leave rounding residue.
       row[j] = E{0};
       for (std::size_t r = j + 1; r < end; ++r) {
@@ -138,42 +167,36 @@ bool EliminateColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::size_t 
         row[r] = detail::Result<E>(detail::Widen(row[r]) - product);
       }
       done = static_cast<Operation>(done | kEliminated);
-      if (record != nullptr) record->multipliers[(k - record->first_pivot - 1) * kPanelColumns] = s;
     }
-    if (record != nullptr) record->operations[(k - record->first_pivot - 1) * kPanelColumns] = done;
+    if (record != nullptr) record->Enter(i, k, done, s);
     acted |= done != kNone;
   }
   return acted;
 }
 
 // widen(x) - s * p, rounded to E: one update of the row-by-row elimination, p already widened.
-// Its NaNs are left as the hardware makes them: a NaN stays a NaN whatever the later steps do,
-// so only segments about to be stored are made canonical, once for all their updates.
 template <class DE, class VD>
 HWY_INLINE hn::Vec<DE> Updated(DE de, hn::Vec<DE> x, VD s, VD p) {
   return Narrowed(de, hn::Sub(Widened(de, x), hn::Mul(s, p)));
 }
 
-// A row's segment of kVectors vectors as stored: canonical if it has been updated since it
-// was loaded.
-template <std::size_t kVectors, class DE>
-HWY_INLINE void MakeStorable(DE de, hn::Vec<DE>* segment, bool& updated) {
-  if (!updated) return;
-  for (std::size_t v = 0; v < kVectors; ++v) segment[v] = Canonical(de, segment[v]);
-  updated = false;
+// v as a row of that lineage stores it.
+template <class DE>
+HWY_INLINE hn::Vec<DE> Settled(DE de, hn::Vec<DE> v, Lineage lineage) {
+  if (lineage == kMoved) return v;
+  const auto canonical = Canonical(de, v);
+  return lineage == kComputed ? canonical
+                              : hn::IfThenElse(hn::IsNaN(v), hn::Neg(canonical), canonical);
 }
 
 // One step's operations on a row's segment of kVectors vectors of Lanes(d) elements held in
 // registers: the pivot row's segment is at `pivot`, and widened to double at `widened` (the
-// same place for double elements). `updated`: whether the segment holds updates since it was
-// loaded.
+// same place for double elements).
 template <std::size_t kVectors, class D, class DE>
 HWY_INLINE void ApplyStep(D d, DE de, hn::Vec<DE>* segment, hn::TFromD<DE>* HWY_RESTRICT pivot,
-                          double* HWY_RESTRICT widened, Operation done, double multiplier,
-                          bool& updated) {
+                          double* HWY_RESTRICT widened, Operation done, double multiplier) {
   const std::size_t lanes = hn::Lanes(d);
   if (done & kExchanged) {
-    MakeStorable<kVectors>(de, segment, updated);
     for (std::size_t v = 0; v < kVectors; ++v) {
       const auto moving_down = hn::LoadU(de, pivot + v * lanes);
       hn::StoreU(segment[v], de, pivot + v * lanes);
@@ -188,7 +211,6 @@ HWY_INLINE void ApplyStep(D d, DE de, hn::Vec<DE>* segment, hn::TFromD<DE>* HWY_
     for (std::size_t v = 0; v < kVectors; ++v) {
       segment[v] = Updated(de, segment[v], s, hn::LoadU(d, widened + v * lanes));
     }
-    updated = true;
   }
 }
 
@@ -196,18 +218,17 @@ HWY_INLINE void ApplyStep(D d, DE de, hn::Vec<DE>* segment, hn::TFromD<DE>* HWY_
 // after step and, within a step, row after row. Step t's pivot row segment is at pivots[t], and
 // widened at widened[t]; none of the rows is a pivot row of these steps. When every row is
 // just eliminated, as in most steps, each vector of the pivot row is loaded once for all.
+// With `lineages` (the rows' own, consecutive), the segments are final and stored settled.
 template <std::size_t kRows, std::size_t kVectors, class D, class E>
 HWY_INLINE void ReplayRows(D d, E* const* rows, E* const* pivots, double* const* widened,
                            const Operation* const* operations, const double* const* multipliers,
-                           std::size_t steps) {
+                           std::size_t steps, const Lineage* lineages) {
   using DE = hn::Rebind<E, D>;
   const DE de;
   const std::size_t lanes = hn::Lanes(d);
   hn::Vec<DE> segment[kRows][kVectors];
-  bool updated[kRows];
   for (std::size_t r = 0; r < kRows; ++r) {
     for (std::size_t v = 0; v < kVectors; ++v) segment[r][v] = hn::LoadU(de, rows[r] + v * lanes);
-    updated[r] = false;
   }
   for (std::size_t t = 0; t < steps; ++t) {
     bool all_eliminated = kRows > 1;
@@ -219,17 +240,18 @@ HWY_INLINE void ReplayRows(D d, E* const* rows, E* const* pivots, double* const*
         const auto p = hn::LoadU(d, widened[t] + v * lanes);
         for (std::size_t r = 0; r < kRows; ++r) segment[r][v] = Updated(de, segment[r][v], s[r], p);
       }
-      std::fill_n(updated, kRows, true);
       continue;
     }
     for (std::size_t r = 0; r < kRows; ++r) {
       ApplyStep<kVectors>(d, de, segment[r], pivots[t], widened[t], operations[r][t],
-                          multipliers[r][t], updated[r]);
+                          multipliers[r][t]);
     }
   }
   for (std::size_t r = 0; r < kRows; ++r) {
-    MakeStorable<kVectors>(de, segment[r], updated[r]);
-    for (std::size_t v = 0; v < kVectors; ++v) hn::StoreU(segment[r][v], de, rows[r] + v * lanes);
+    const Lineage lineage = lineages != nullptr ? lineages[r] : kMoved;
+    for (std::size_t v = 0; v < kVectors; ++v) {
+      hn::StoreU(Settled(de, segment[r][v], lineage), de, rows[r] + v * lanes);
+    }
   }
 }
 
@@ -241,6 +263,8 @@ struct Panel {
   // The entries of row first_pivot + 1 for the first of the steps, rows kPanelColumns apart.
   const Operation* operations;
   const double* multipliers;
+  // Row first_pivot's lineage after the steps, then each row's below it.
+  const Lineage* lineages;
 };
 
 // The panel replayed on the columns from `column` on that kVectors vectors of d cover, every
@@ -296,14 +320,26 @@ void ReplayColumns(D d, MatrixView<E> m, const Panel& panel, std::size_t column)
       operations[r] = panel.operations + entry;
       multipliers[r] = panel.multipliers + entry;
     }
+    // A row below every pivot row has all of its operations here; the pivot rows receive
+    // theirs until the last step, and are settled after it.
+    const Lineage* lineages =
+        steps_above == panel.steps ? panel.lineages + (k - panel.first_pivot) : nullptr;
     if (tile) {
       ReplayRows<kTileRows, kVectors>(d, rows, pivots, widened, operations, multipliers,
-                                      steps_above);
+                                      steps_above, lineages);
     } else {
-      ReplayRows<1, kVectors>(d, rows, pivots, widened, operations, multipliers, steps_above);
+      ReplayRows<1, kVectors>(d, rows, pivots, widened, operations, multipliers, steps_above,
+                              lineages);
       if constexpr (kWidens) widen_pivots_of(k);
     }
     k += count;
+  }
+  for (std::size_t t = 0; t < panel.steps; ++t) {
+    const Lineage lineage = panel.lineages[panel.pivot_rows[t] - panel.first_pivot];
+    for (std::size_t v = 0; v < kVectors && lineage != kMoved; ++v) {
+      hn::StoreU(Settled(de, hn::LoadU(de, pivots[t] + v * lanes), lineage), de,
+                 pivots[t] + v * lanes);
+    }
   }
 }
 
@@ -387,6 +423,7 @@ bool EliminateLeafColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::siz
     const E entry_after = exchange ? detail::Negate(pivot_entry) : entry;
     const bool eliminate = entry_after != E{0};
     Operation done = kNone;
+    double s = 0.0;
     if (exchange || eliminate) {
       hn::Vec<decltype(de)> segment[kLeafVectors];
       for (std::size_t v = 0; v < kLeafVectors; ++v) segment[v] = hn::LoadU(de, row + v * lanes);
@@ -401,7 +438,7 @@ bool EliminateLeafColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::siz
         done = kExchanged;
       }
       if (eliminate) {
-        const double s = detail::Widen(entry_after) / detail::Widen(pivot_entry);
+        s = detail::Widen(entry_after) / detail::Widen(pivot_entry);
         const auto multiplier = hn::Set(d, s);
         for (std::size_t v = 0; v < kLeafVectors; ++v) {
           // The eliminated entry is stored +0, not computed: the difference could leave residue.
@@ -410,11 +447,10 @@ bool EliminateLeafColumn(MatrixView<E> m, std::size_t i, std::size_t j, std::siz
               after_j[v], Canonical(de, Updated(de, segment[v], multiplier, widened[v])), kept);
         }
         done = static_cast<Operation>(done | kEliminated);
-        record.multipliers[(k - record.first_pivot - 1) * kPanelColumns] = s;
       }
       for (std::size_t v = 0; v < kLeafVectors; ++v) hn::StoreU(segment[v], de, row + v * lanes);
     }
-    record.operations[(k - record.first_pivot - 1) * kPanelColumns] = done;
+    record.Enter(i, k, done, s);
     acted |= done != kNone;
   }
   for (std::size_t v = 0; v < kLeafVectors; ++v) hn::StoreU(pivot[v], de, pivot_row + v * lanes);
@@ -438,16 +474,20 @@ struct PanelUnderway {
   std::size_t* pivot_rows;
   Operation* operations;
   double* multipliers;
+  Lineage* lineages;
   // Set by a step that changed rows yet leaves its pivot row to the next step (total, a NaN
   // pivot exchanged for a zero): replayed row by row, a row would meet that pivot row before
   // this step's exchanges with the rows below it, so the panel ends with this step.
   bool ended = false;
 
-  // The steps from `first_step` on, whose first pivot row is `first_pivot_of_steps`.
+  // The steps from `first_step` on, whose first pivot row is `first_pivot_of_steps`. The
+  // lineages are those after every step so far, from the panel's first: for the rows these
+  // steps leave computed the same, and the others were settled before them.
   Panel StepsFrom(std::size_t first_step, std::size_t first_pivot_of_steps) const {
     const std::size_t entry = (first_pivot_of_steps - first_pivot) * kPanelColumns + first_step;
-    return Panel{first_pivot_of_steps, steps - first_step, pivot_rows + first_step,
-                 operations + entry, multipliers + entry};
+    return Panel{first_pivot_of_steps,    steps - first_step,
+                 pivot_rows + first_step, operations + entry,
+                 multipliers + entry,     lineages + (first_pivot_of_steps - first_pivot)};
   }
 };
 
@@ -464,7 +504,7 @@ void EliminateBlock(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j,
     for (; j < end && i + 1 < m.rows(); ++j, ++panel.steps) {
       panel.pivot_rows[panel.steps] = i;
       const StepRecord step{panel.operations + panel.steps, panel.multipliers + panel.steps,
-                            panel.first_pivot};
+                            panel.first_pivot, panel.lineages};
       const bool acted = whole_leaf ? EliminateLeafColumn(m, i, j, leaf, step)
                                     : EliminateColumn(m, i, j, end, &step);
       if (!total || m.row(i)[j] != E{0}) {
@@ -489,8 +529,10 @@ void EliminateBlock(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j,
 // The steps of a panel, columns j .. end - 1 from pivot row i on, entered in the record given.
 template <class E>
 Panel EliminatePanel(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j, std::size_t end,
-                     std::size_t* pivot_rows, Operation* operations, double* multipliers) {
-  PanelUnderway panel{i, 0, pivot_rows, operations, multipliers};
+                     std::size_t* pivot_rows, Operation* operations, double* multipliers,
+                     Lineage* lineages) {
+  std::fill_n(lineages, m.rows() - i, kMoved);
+  PanelUnderway panel{i, 0, pivot_rows, operations, multipliers, lineages};
   EliminateBlock(m, total, i, j, end, panel);
   return panel.StepsFrom(0, panel.first_pivot);
 }
@@ -533,7 +575,7 @@ void TriangularizeOf(MatrixView<E> m, bool total) {
   std::size_t pivot_rows[EliminationRecord::kPanels][kPanelColumns];
   const auto eliminate = [&](std::size_t r, std::size_t end) {
     return EliminatePanel(m, total, i, j, end, pivot_rows[r], record.operations(r),
-                          record.multipliers(r));
+                          record.multipliers(r), record.lineages(r));
   };
   std::size_t end = std::min(cols, FirstPanelColumns(m));
   Panel panel = eliminate(0, end);

@@ -257,10 +257,16 @@ void PackedProduct(MatrixView<const float> m, MatrixView<const float> n, MatrixV
         BlockOfTiles(workspace.left(), workspace.right(), mc, nc, kc, workspace.sums(),
                      kBlockCols, pc == 0, false);
       }
+      const Doubles d;
+      const hn::Rebind<float, Doubles> df;
       for (std::size_t i = 0; i < mc; ++i) {
         const double* sums = workspace.sums() + i * kBlockCols;
         float* to = r.row(ic + i).data() + jc;
-        for (std::size_t j = 0; j < nc; ++j) to[j] = detail::Result<float>(sums[j]);
+        std::size_t j = 0;
+        for (; j + kLanes <= nc; j += kLanes) {
+          hn::StoreU(Narrowed(df, Canonical(d, hn::LoadU(d, sums + j))), df, to + j);
+        }
+        for (; j < nc; ++j) to[j] = detail::Result<float>(sums[j]);
       }
     }
   }
