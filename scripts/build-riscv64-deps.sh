@@ -52,7 +52,7 @@ while read -r source version; do
     googletest) options+=(-DBUILD_GMOCK=ON -DINSTALL_GTEST=ON) ;;
   esac
   cmake -S "$tree" -B "$root/build/$source" "${options[@]}" >"$root/build-$source.log" 2>&1 &&
-    cmake --build "$root/build/$source" -j "${TARVEX_CROSS_JOBS:-2}" >>"$root/build-$source.log" 2>&1 &&
+    cmake --build "$root/build/$source" -j "${TARVEX_CROSS_JOBS:-$(($(nproc) < 6 ? $(nproc) : 6))}" >>"$root/build-$source.log" 2>&1 &&
     cmake --install "$root/build/$source" >>"$root/build-$source.log" 2>&1 ||
     { echo "building $source for riscv64 failed:" >&2; tail -n 40 "$root/build-$source.log" >&2; exit 1; }
 done <<<"$versions"

@@ -6,7 +6,7 @@
 #   tests/cross/run.sh aarch64   the suite and the workload on each emulated CPU below
 #   tests/cross/run.sh riscv64   the same on qemu's default riscv64 CPU (Highway's scalar target)
 #
-#   TARVEX_CROSS_JOBS  build and test jobs (default 2)
+#   TARVEX_CROSS_JOBS  build and test jobs (default: the CPUs this may run on, at most 6)
 #   TARVEX_CROSS_SVE   1 builds Highway's SVE targets on AArch64 (default 0: the kernels do not
 #                      compile for them yet; the CPUs with SVE are then not run, as they would
 #                      run NEON again)
@@ -17,7 +17,7 @@ set -euo pipefail
 arch=${1:-}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/repro/golden.sh"
-jobs=${TARVEX_CROSS_JOBS:-2}
+jobs=${TARVEX_CROSS_JOBS:-$(($(nproc) < 6 ? $(nproc) : 6))}
 build="$root/build/cross/$arch"
 
 # Per arch: the compiler flags, the kernel targets below the best to run the suite on again,
