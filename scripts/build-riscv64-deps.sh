@@ -10,6 +10,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 root="$here/build/cross/riscv64-deps"
 prefix="$root/prefix"
 sources=(highway googletest)
+jobs=${TARVEX_CROSS_JOBS:-$(($(nproc) < 6 ? $(nproc) : 6))}
 
 apt_dir="$root/apt"
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$root/src"
@@ -27,7 +28,8 @@ apt-get "${apt_options[@]}" -qq update
 versions=""
 for source in "${sources[@]}"; do
   version=$(apt-get "${apt_options[@]}" source --print-uris "$source" 2>/dev/null |
-    awk -v dsc="^${source}_.*[.]dsc$" '$2 ~ dsc { sub(/^[^_]*_/, "", $2); sub(/[.]dsc$/, "", $2); print $2 }')
+    awk -v dsc="^${source}_.*[.]dsc$" \
+      '$2 ~ dsc { sub(/^[^_]*_/, "", $2); sub(/[.]dsc$/, "", $2); print $2 }')
   [[ -n $version ]] || { echo "no Debian source package $source" >&2; exit 1; }
   versions+="$source $version"$'\n'
 done
@@ -40,7 +42,8 @@ rm -rf "$prefix" "$root/build"
 toolchain="$here/cmake/toolchains/riscv64-linux-gnu.cmake"
 while read -r source version; do
   [[ -n $source ]] || continue
-  (cd "$root/src" && rm -rf "$source"-* && apt-get "${apt_options[@]}" -qq source "$source=$version")
+  (cd "$root/src" && rm -rf "$source"-* &&
+    apt-get "${apt_options[@]}" -qq source "$source=$version")
   tree=$(find "$root/src" -maxdepth 1 -type d -name "$source-*" | head -n 1)
   # Static, position-independent: the shared libtarvex links Highway in, the tests GoogleTest.
   options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTARVEX_CROSS_PREFIX="$prefix"
@@ -52,7 +55,7 @@ while read -r source version; do
     googletest) options+=(-DBUILD_GMOCK=ON -DINSTALL_GTEST=ON) ;;
   esac
   cmake -S "$tree" -B "$root/build/$source" "${options[@]}" >"$root/build-$source.log" 2>&1 &&
-    cmake --build "$root/build/$source" -j "${TARVEX_CROSS_JOBS:-$(($(nproc) < 6 ? $(nproc) : 6))}" >>"$root/build-$source.log" 2>&1 &&
+    cmake --build "$root/build/$source" -j "$jobs" >>"$root/build-$source.log" 2>&1 &&
     cmake --install "$root/build/$source" >>"$root/build-$source.log" 2>&1 ||
     { echo "building $source for riscv64 failed:" >&2; tail -n 40 "$root/build-$source.log" >&2; exit 1; }
 done <<<"$versions"

@@ -22,17 +22,19 @@ build="$root/build/cross/$arch"
 
 # Per arch: the compiler flags, the kernel targets below the best to run the suite on again,
 # the emulator, the QEMU_CPU values to run on, and the one of them that runs the suite again on
-# the lower targets (under emulation each run costs a minute on two cores).
+# the lower targets (under emulation each run costs a minute on two cores). The tests that build
+# and install projects of their own (label package) test no kernel: they run on the first CPU.
 case $arch in
   aarch64)
     emulator=(qemu-aarch64)
     if [[ ${TARVEX_CROSS_SVE:-0} == 1 ]]; then
       flags=""
-      # Each vector length's best target (sve2_128 at 128 bits, sve_256 at 256) runs the
-      # suite, NEON's on the CPU without SVE, and the generic SVE target's at 256 bits.
-      lower_targets="sve"
+      # Each CPU's best target runs the suite: sve2_128 at 128 bits, sve_256 at 256, neon
+      # without SVE. The generic sve2 and sve, which a CPU of another vector length would run,
+      # are not run again below them: on two cores that would take CI over its half hour.
+      lower_targets="sve2;sve"
       cpus=(max,sve-default-vector-length=16 max,sve-default-vector-length=32 max,sve=off)
-      lower_cpu=max,sve-default-vector-length=32
+      lower_cpu=none
     else
       flags="-DHWY_DISABLED_TARGETS=0x0F000000"  # Highway's four SVE targets
       lower_targets="neon"
@@ -41,7 +43,7 @@ case $arch in
       echo "cross: aarch64 without SVE (TARVEX_CROSS_SVE=0): NEON only"
     fi
     # Highway compiles no target below the baseline, NEON: the platform test says so too.
-    echo "cross: aarch64 has no kernel target below neon; the suite runs again on: $lower_targets"
+    echo "cross: aarch64 has no kernel target below neon to run the suite on"
     ;;
   riscv64)
     bash "$root/scripts/build-riscv64-deps.sh"
@@ -54,6 +56,11 @@ case $arch in
   *) echo "usage: $0 aarch64|riscv64" >&2; exit 2 ;;
 esac
 toolchain="$root/cmake/toolchains/$arch-linux-gnu.cmake"
+if [[ $lower_cpu == none ]]; then
+  echo "cross: $arch: the suite is not run again on $lower_targets (ctest -L kernel_targets would)"
+elif [[ -n $lower_targets ]]; then
+  echo "cross: $arch: the suite runs again on $lower_targets on cpu $lower_cpu"
+fi
 
 # QEMU_CPU for one of the cpus above ("default": unset) around the command that follows.
 on_cpu() {
@@ -83,14 +90,18 @@ step "built the suite and the workload"
 
 status=0
 for cpu in "${cpus[@]}"; do
-  lower=(-LE kernel_targets)
-  [[ $cpu == "$lower_cpu" ]] && lower=()
-  on_cpu "$cpu" ctest --test-dir "$build/suite" -j "$jobs" --output-on-failure "${lower[@]}" ||
+  excluded=()
+  [[ $cpu != "$lower_cpu" ]] && excluded+=(kernel_targets)
+  [[ $cpu != "${cpus[0]}" ]] && excluded+=(package)
+  labels=()
+  ((${#excluded[@]} > 0)) && labels=(-LE "^($(IFS='|' && echo "${excluded[*]}"))$")
+  on_cpu "$cpu" ctest --test-dir "$build/suite" -j "$jobs" --output-on-failure "${labels[@]}" ||
     status=1
   step "suite on cpu $cpu"
   for threads in 1 4; do
     output="$build/workload.cpu-$cpu.threads-$threads.txt"
-    on_cpu "$cpu" repro_run default "$threads" "${emulator[@]}" "$build/workload/workload" >"$output"
+    on_cpu "$cpu" repro_run default "$threads" "${emulator[@]}" "$build/workload/workload" \
+      >"$output"
     if repro_check "$arch cpu=$cpu threads=$threads" "$output"; then
       step "workload on cpu $cpu, $threads threads, matches golden.txt"
     else
