@@ -56,105 +56,72 @@ std::vector<E> Cycle(std::span<const Case> cases, Field field, std::size_t n) {
 // Short enough for the plain loops, and long enough for the kernels' whole vectors.
 constexpr std::size_t kLengths[] = {6, 30, 203};
 
+// Conversions by name, each writing its result into n elements of To.
+template <class To>
+using Conversions = std::vector<std::pair<const char*, std::function<void(std::span<To>)>>>;
+
+template <class To>
+void ExpectEachGives(const Conversions<To>& conversions, std::size_t n,
+                     const std::vector<testing::BitsOf<To>>& expected) {
+  for (const auto& [name, convert] : conversions) {
+    std::vector<To> out(n);
+    convert(out);
+    EXPECT_EQ(Bits(out), expected) << name;
+  }
+}
+
 TEST(NaNConversion, WideningKeepsSignAndPayload) {
   const std::span<const Widening> cases(kWidenings);
-  for (std::size_t n : kLengths) {
+  for (std::uint32_t n : kLengths) {
     SCOPED_TRACE("n = " + std::to_string(n));
     const auto singles = Cycle<float>(cases, &Widening::single, n);
-    const auto expected = Bits(Cycle<double>(cases, &Widening::widened, n));
-    const std::vector<std::pair<const char*, std::function<std::vector<double>()>>> conversions = {
+    const MatrixView column(singles, n, 1);
+    const Conversions<double> conversions = {
         {"RN.Get",
-         [&] {
-           std::vector<double> c;
-           for (std::uint32_t i = 0; i < n; ++i) c.push_back(RN::Get(singles, i));
-           return c;
+         [&](std::span<double> c) {
+           for (std::uint32_t i = 0; i < n; ++i) c[i] = RN::Get(singles, i);
          }},
-        {"RN.ToLongReal",
-         [&] {
-           std::vector<double> c(n);
-           RN::ToLongReal(singles, c);
-           return c;
-         }},
-        {"LRN.FromReal",
-         [&] {
-           std::vector<double> a(n);
-           LRN::FromReal(a, singles);
-           return a;
-         }},
+        {"RN.ToLongReal", [&](std::span<double> c) { RN::ToLongReal(singles, c); }},
+        {"LRN.FromReal", [&](std::span<double> a) { LRN::FromReal(a, singles); }},
         {"RMxN.Get",
-         [&] {
-           const MatrixView m(singles, n, 1);
-           std::vector<double> c;
-           for (std::uint32_t i = 0; i < n; ++i) c.push_back(RMxN::Get(m, i, 0));
-           return c;
+         [&](std::span<double> c) {
+           for (std::uint32_t i = 0; i < n; ++i) c[i] = RMxN::Get(column, i, 0);
          }},
         {"RMxN.ToLongReal",
-         [&] {
-           std::vector<double> c(n);
+         [&](std::span<double> c) {
            RMxN::ToLongReal(MatrixView(singles, 1, n), MatrixView(c, 1, n));
-           return c;
          }},
         {"LRMxN.FromReal",
-         [&] {
-           std::vector<double> a(n);
-           LRMxN::FromReal(MatrixView(a, n, 1), MatrixView(singles, n, 1));
-           return a;
-         }},
+         [&](std::span<double> a) { LRMxN::FromReal(MatrixView(a, n, 1), column); }},
     };
-    for (const auto& [name, convert] : conversions) {
-      EXPECT_EQ(Bits(convert()), expected) << name;
-    }
+    ExpectEachGives(conversions, n, Bits(Cycle<double>(cases, &Widening::widened, n)));
   }
 }
 
 TEST(NaNConversion, NarrowingKeepsSignAndTheTopOfThePayload) {
   const std::span<const Narrowing> cases(kNarrowings);
-  for (std::size_t n : kLengths) {
+  for (std::uint32_t n : kLengths) {
     SCOPED_TRACE("n = " + std::to_string(n));
     const auto doubles = Cycle<double>(cases, &Narrowing::dbl, n);
-    const auto expected = Bits(Cycle<float>(cases, &Narrowing::narrowed, n));
-    const std::vector<std::pair<const char*, std::function<std::vector<float>()>>> conversions = {
+    const MatrixView column(doubles, n, 1);
+    const Conversions<float> conversions = {
         {"RN.Set",
-         [&] {
-           std::vector<float> a(n);
+         [&](std::span<float> a) {
            for (std::uint32_t i = 0; i < n; ++i) RN::Set(a, i, doubles[i]);
-           return a;
          }},
-        {"RN.FromLongReal",
-         [&] {
-           std::vector<float> a(n);
-           RN::FromLongReal(a, doubles);
-           return a;
-         }},
-        {"LRN.ToReal",
-         [&] {
-           std::vector<float> c(n);
-           LRN::ToReal(doubles, c);
-           return c;
-         }},
+        {"RN.FromLongReal", [&](std::span<float> a) { RN::FromLongReal(a, doubles); }},
+        {"LRN.ToReal", [&](std::span<float> c) { LRN::ToReal(doubles, c); }},
         {"RMxN.Set",
-         [&] {
-           std::vector<float> a(n);
-           const MatrixView m(a, n, 1);
-           for (std::uint32_t i = 0; i < n; ++i) RMxN::Set(m, i, 0, doubles[i]);
-           return a;
+         [&](std::span<float> a) {
+           for (std::uint32_t i = 0; i < n; ++i) RMxN::Set(MatrixView(a, n, 1), i, 0, doubles[i]);
          }},
         {"RMxN.FromLongReal",
-         [&] {
-           std::vector<float> a(n);
+         [&](std::span<float> a) {
            RMxN::FromLongReal(MatrixView(a, 1, n), MatrixView(doubles, 1, n));
-           return a;
          }},
-        {"LRMxN.ToReal",
-         [&] {
-           std::vector<float> c(n);
-           LRMxN::ToReal(MatrixView(doubles, n, 1), MatrixView(c, n, 1));
-           return c;
-         }},
+        {"LRMxN.ToReal", [&](std::span<float> c) { LRMxN::ToReal(column, MatrixView(c, n, 1)); }},
     };
-    for (const auto& [name, convert] : conversions) {
-      EXPECT_EQ(Bits(convert()), expected) << name;
-    }
+    ExpectEachGives(conversions, n, Bits(Cycle<float>(cases, &Narrowing::narrowed, n)));
   }
 }
 
