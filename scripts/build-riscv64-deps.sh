@@ -13,13 +13,19 @@ sources=(highway googletest)
 jobs=${TARVEX_CROSS_JOBS:-$(($(nproc) < 6 ? $(nproc) : 6))}
 
 apt_dir="$root/apt"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$root/src"
-cat >"$apt_dir/sources.list" <<LIST
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-updates main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main
-LIST
-apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=-"
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d" \
+  "$root/src"
+# The machine's own package sources, as sources of source packages.
+: >"$apt_dir/sources.list"
+for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+  [[ -f $list ]] && sed -n 's/^deb \(.*\)$/deb-src \1/p' "$list" >>"$apt_dir/sources.list"
+done
+for entries in /etc/apt/sources.list.d/*.sources; do
+  [[ -f $entries ]] &&
+    sed 's/^Types:.*$/Types: deb-src/' "$entries" >"$apt_dir/sources.list.d/${entries##*/}"
+done
+apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list"
+  -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
   -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
   -o "APT::Sandbox::User=root")
 
