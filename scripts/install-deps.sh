@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Installs what building and testing tarvex needs, from Debian's packages, if it is missing.
 # With --bench it also installs the optional comparison libraries for the benchmarks, with
-# --docs Doxygen for the reference documentation (the docs target).
+# --docs Doxygen for the reference documentation (the docs target), with --cross what the
+# cross-built legs need (tests/cross/run.sh): the AArch64 and riscv64 cross compilers, qemu's
+# user-mode emulators and the arm64 Highway and GoogleTest (multiarch; Debian has no riscv64
+# archive, so scripts/build-riscv64-deps.sh builds those from Debian's sources).
 set -euo pipefail
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+# apt-get and dpkg wait for each other's lock rather than fail when another install is running.
+apt_get() { $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libhwy-dev binutils pkg-config
   clang libc++-14-dev libc++abi-14-dev libclang-rt-14-dev
@@ -12,7 +19,15 @@ for option in "$@"; do
   case "$option" in
     --bench) packages+=(libbenchmark-dev libeigen3-dev libopenblas-dev liblapacke-dev) ;;
     --docs) packages+=(doxygen) ;;
-    *) echo "usage: $0 [--bench] [--docs]" >&2; exit 2 ;;
+    --cross)
+      packages+=(g++-aarch64-linux-gnu g++-riscv64-linux-gnu qemu-user
+        libhwy-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+        dpkg-dev)  # dpkg-source, with which apt-get source unpacks
+      if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+        $sudo dpkg --add-architecture arm64
+      fi
+      ;;
+    *) echo "usage: $0 [--bench] [--docs] [--cross]" >&2; exit 2 ;;
   esac
 done
 
@@ -22,8 +37,6 @@ for package in "${packages[@]}"; do
     missing+=("$package")
 done
 if ((${#missing[@]} > 0)); then
-  sudo=""
-  [[ $(id -u) -ne 0 ]] && sudo="sudo"
-  $sudo apt-get update
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  apt_get update
+  apt_get install -y --no-install-recommends "${missing[@]}"
 fi

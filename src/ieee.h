@@ -8,15 +8,46 @@
 
 namespace tarvex::detail {
 
+// Whether this architecture's conversions lose a NaN's sign and payload. x86-64's and AArch64's
+// keep them, quieting a signalling NaN, and are used as they are; RISC-V's return the canonical
+// NaN, so there NaNs are converted by their bits, as the others' hardware converts them.
+#if defined(__riscv)
+inline constexpr bool kConvertNaNsByBits = true;
+#else
+inline constexpr bool kConvertNaNsByBits = false;
+#endif
+
+// The float NaN's sign and payload in a double: quiet, the payload shifted up 29 bits.
+constexpr double WidenedNaN(float e) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(e);
+  const std::uint64_t sign = std::uint64_t{bits >> 31} << 63;
+  const std::uint64_t payload = std::uint64_t{bits & 0x007FFFFFu} << 29;
+  return std::bit_cast<double>(sign | 0x7FF8000000000000u | payload);
+}
+
+// The double NaN's sign and the top 23 bits of its payload in a float, quiet.
+constexpr float NarrowedNaN(double y) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(y);
+  const auto sign = static_cast<std::uint32_t>(bits >> 63) << 31;
+  const auto payload = static_cast<std::uint32_t>((bits >> 29) & 0x007FFFFFu);
+  return std::bit_cast<float>(sign | 0x7FC00000u | payload);
+}
+
 // Exact: every float is a double.
 template <class E>
 constexpr double Widen(E e) {
+  if constexpr (kConvertNaNsByBits && std::is_same_v<E, float>) {
+    if (e != e) return WidenedNaN(e);
+  }
   return static_cast<double>(e);
 }
 
 // Rounds to E under the current rounding mode; the identity for double.
 template <class E>
 constexpr E Narrow(double y) {
+  if constexpr (kConvertNaNsByBits && std::is_same_v<E, float>) {
+    if (y != y) return NarrowedNaN(y);
+  }
   return static_cast<E>(y);
 }
 

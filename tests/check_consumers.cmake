@@ -7,7 +7,8 @@
 # when PYTHON (the interpreter) and PYTHON_DIR (its install directory) are given. Run with
 # cmake -P; MODE, SOURCE_DIR, WORK_DIR, GENERATOR, CXX_COMPILER, CXX_FLAGS, C_COMPILER, C_FLAGS,
 # BUILD_TYPE, VERSION, and BUILD_DIR (installed) or PKG_CONFIG (both installed modes) come as -D
-# definitions.
+# definitions; a cross build also gives TOOLCHAIN_FILE, and EMULATOR, the command line that runs
+# what it builds.
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -18,11 +19,19 @@ function(run)
   execute_process(COMMAND ${ARGN} COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
+function(run_built program)
+  run(${emulator} "${program}")
+endfunction()
+
 set(project_args -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
   "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_C_FLAGS=${C_FLAGS}"
   "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}")
 if(MAKE_PROGRAM)
   list(APPEND project_args "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
+endif()
+if(TOOLCHAIN_FILE)
+  list(APPEND project_args "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}")
 endif()
 
 function(build_project source binary)
@@ -33,8 +42,8 @@ endfunction()
 if(MODE STREQUAL "subproject")
   build_project("${SOURCE_DIR}/tests/subproject" "${WORK_DIR}/build"
     "-DTARVEX_SOURCE_DIR=${SOURCE_DIR}")
-  run("${WORK_DIR}/build/consumer")
-  run("${WORK_DIR}/build/c_consumer")
+  run_built("${WORK_DIR}/build/consumer")
+  run_built("${WORK_DIR}/build/c_consumer")
   run("${CMAKE_COMMAND}" --install "${WORK_DIR}/build" --prefix "${WORK_DIR}/prefix")
   file(GLOB_RECURSE installed "${WORK_DIR}/prefix/*")
   if(installed)
@@ -49,7 +58,7 @@ if(MODE STREQUAL "example")
   build_project("${SOURCE_DIR}/examples/08_install_and_consume" "${WORK_DIR}/build"
     "-DCMAKE_PREFIX_PATH=${prefix}"
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF)
-  run("${WORK_DIR}/build/consume")
+  run_built("${WORK_DIR}/build/consume")
   return()
 elseif(MODE STREQUAL "installed")
   run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
@@ -88,8 +97,8 @@ cmake_path(IS_PREFIX package_root "${found_tarvex_DIR}" NORMALIZE found_here)
 if(NOT found_here)
   message(FATAL_ERROR "the consumer found tarvex in ${found_tarvex_DIR}, not under ${package_root}")
 endif()
-run("${WORK_DIR}/cmake-consumer/consumer")
-run("${WORK_DIR}/cmake-consumer/c_consumer")
+run_built("${WORK_DIR}/cmake-consumer/consumer")
+run_built("${WORK_DIR}/cmake-consumer/c_consumer")
 
 # Through pkg-config, searching nothing but the installed file, and a plain compiler command.
 if(NOT PKG_CONFIG)
@@ -130,8 +139,8 @@ separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
 separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
 run("${CXX_COMPILER}" ${cxx_flags} -std=c++20 "${SOURCE_DIR}/tests/package/consumer.cc"
   ${pc_flags} "-Wl,-rpath,${pc_libdir}" -o "${WORK_DIR}/pkg-config-consumer")
-run("${WORK_DIR}/pkg-config-consumer")
+run_built("${WORK_DIR}/pkg-config-consumer")
 separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
 run("${C_COMPILER}" ${c_flags} -std=c11 "${SOURCE_DIR}/tests/package/consumer.c"
   ${pc_flags} "-Wl,-rpath,${pc_libdir}" -o "${WORK_DIR}/pkg-config-c-consumer")
-run("${WORK_DIR}/pkg-config-c-consumer")
+run_built("${WORK_DIR}/pkg-config-c-consumer")

@@ -107,12 +107,11 @@ std::vector<E> ConversionOperand(std::size_t n) {
   return v;
 }
 
-// Each element as the plain cast converts it: exact widening, rounding once, or a copy;
-// signalling NaNs are quieted by a change of precision, in the cast as in the library.
+// Each element as ElementCast converts it.
 template <class To, class From>
 std::vector<To> ElementCasts(const std::vector<From>& from) {
   std::vector<To> to(from.size());
-  for (std::size_t k = 0; k < from.size(); ++k) to[k] = static_cast<To>(from[k]);
+  for (std::size_t k = 0; k < from.size(); ++k) to[k] = ElementCast<To>(from[k]);
   return to;
 }
 

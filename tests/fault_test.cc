@@ -150,7 +150,8 @@ TEST(FaultHookDeathTest, DefaultHookPrintsTheReportThenAborts) {
         std::vector<float> a(1);
         RN::Set(a, 5, 1.0);
       },
-      "^tarvex: SubscriptFault in RN.Set: index 5 is outside length 1 \\(code [0-9]+\\)\n$");
+      "^tarvex: SubscriptFault in RN.Set: index 5 is outside length 1 \\(code [0-9]+\\)" +
+          testing::kAbortEnd);
 }
 
 TEST(FaultHookDeathTest, AHookThatReturnsDoesNotResumeTheOperation) {
@@ -347,7 +348,7 @@ TEST(FaultReportDeathTest, TheReadmeSampleIsTheDefaultHooksLine) {
         SetFaultHook(nullptr);
         ReadmeSampleCall();
       },
-      pattern + "\n$");
+      pattern + testing::kAbortEnd);
 }
 
 // One report per failure: whatever the hook throws leaves the operation as it is, and no

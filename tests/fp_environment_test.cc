@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,10 +32,28 @@ using testing::Bits;
 constexpr unsigned kFlushBits = 0x8040;
 unsigned FlushBits() { return _mm_getcsr() & kFlushBits; }
 void SetFlushBits(unsigned bits) { _mm_setcsr((_mm_getcsr() & ~kFlushBits) | bits); }
+// MXCSR's rounding mode, as an FE_ value: fegetround reads the x87 unit's, which the library
+// leaves alone.
+int Rounding() { return static_cast<int>(_mm_getcsr() >> 3 & 0xC00); }
+#elif defined(__aarch64__)
+// FPCR flush-to-zero (24), as -ffast-math sets it at start-up, and default NaN (25).
+constexpr unsigned kFlushBits = (1u << 24) | (1u << 25);
+std::uint64_t Fpcr() {
+  std::uint64_t fpcr;
+  asm volatile("mrs %0, fpcr" : "=r"(fpcr));
+  return fpcr;
+}
+unsigned FlushBits() { return static_cast<unsigned>(Fpcr() & kFlushBits); }
+void SetFlushBits(unsigned bits) {
+  const std::uint64_t fpcr = (Fpcr() & ~std::uint64_t{kFlushBits}) | bits;
+  asm volatile("msr fpcr, %0" : : "r"(fpcr));
+}
+int Rounding() { return std::fegetround(); }
 #else
 constexpr unsigned kFlushBits = 0;
 unsigned FlushBits() { return 0; }
 void SetFlushBits(unsigned) {}
+int Rounding() { return std::fegetround(); }
 #endif
 
 struct Environment {
@@ -42,15 +62,15 @@ struct Environment {
   bool operator==(const Environment&) const = default;
 };
 
-Environment Current() { return {std::fegetround(), FlushBits()}; }
+Environment Current() { return {Rounding(), FlushBits()}; }
 
-// Every rounding mode but the default, and flush-to-zero alone and with one.
+// Every rounding mode but the default, and each flush bit alone and all with a rounding mode.
 std::vector<Environment> CallerEnvironments() {
   std::vector<Environment> environments = {{FE_UPWARD, 0}, {FE_DOWNWARD, 0}, {FE_TOWARDZERO, 0}};
-  if (kFlushBits != 0) {
-    environments.push_back({FE_TONEAREST, kFlushBits});
-    environments.push_back({FE_DOWNWARD, kFlushBits});
+  for (unsigned bits = kFlushBits; bits != 0; bits &= bits - 1) {
+    environments.push_back({FE_TONEAREST, bits & -bits});
   }
+  if (kFlushBits != 0) environments.push_back({FE_DOWNWARD, kFlushBits});
   return environments;
 }
 
@@ -59,7 +79,9 @@ std::string Name(const Environment& e) {
                      : e.rounding == FE_DOWNWARD   ? "downward"
                      : e.rounding == FE_TOWARDZERO ? "toward zero"
                                                    : "to nearest";
-  return std::string(mode) + (e.flush != 0 ? ", flush-to-zero and denormals-are-zero" : "");
+  char flush[32];
+  std::snprintf(flush, sizeof flush, ", flush bits %#x", e.flush);
+  return mode + std::string(e.flush != 0 ? flush : "");
 }
 
 // Puts the caller's environment in force for its lifetime.
@@ -75,12 +97,15 @@ class InEnvironment {
   }
 };
 
-// Sums that each of the caller's environments rounds or flushes differently from the default.
+// Sums that each of the caller's environments rounds, flushes or makes a NaN of differently
+// from the default.
 std::vector<std::uint64_t> Witness() {
   volatile double one = 1.0;
   volatile double tiny = 0x1p-60;
   volatile double subnormal = 0x1p-1070;
-  return {Bits(one + tiny), Bits(-one - tiny), Bits(one - tiny), Bits(subnormal + subnormal)};
+  volatile double nan = testing::PayloadNaN<double>();
+  return {Bits(one + tiny), Bits(-one - tiny), Bits(one - tiny), Bits(subnormal + subnormal),
+          Bits(nan + one)};
 }
 
 template <class Instances>
@@ -111,6 +136,48 @@ TYPED_TEST(FpEnvironment, EveryOperationGivesTheBitsOfTheDefault) {
       EXPECT_EQ(after, environment);
       EXPECT_EQ(testing::Outcome(operands), testing::Outcome(reference));
     }
+  }
+}
+
+// Records the environment each callback of an operation runs in.
+class EnvironmentRecorder final : public RandomSource, public Writer {
+ public:
+  float UniformReal() override { return Record(0.5f); }
+  double UniformLongReal() override { return Record(0.5); }
+  float GaussianReal() override { return Record(0.5f); }
+  double GaussianLongReal() override { return Record(0.5); }
+  void PutText(std::string_view) override { Record(0); }
+
+  template <class T>
+  T Record(T value) {
+    seen.push_back(Current());
+    return value;
+  }
+
+  std::vector<Environment> seen;
+};
+
+// While an operation runs, every control bit is the default's, seen from its callbacks: also
+// those that change none of its results (AArch64's default-NaN bit, whose NaN is the one every
+// computed NaN is anyway).
+TEST(FpEnvironmentInside, CallbacksRunInTheDefaultEnvironment) {
+  std::vector<float> f(3);
+  std::vector<double> d(3);
+  const MatrixView m(d, 1, 3);
+  for (const Environment& environment : CallerEnvironments()) {
+    SCOPED_TRACE(Name(environment));
+    EnvironmentRecorder recorder;
+    {
+      const InEnvironment in(environment);
+      RN::URandom(f, recorder, 0.0, 1.0);
+      LRN::NRandom(d, recorder, 0.0, 1.0);
+      RN::Print(recorder, f, "(", " ", ")",
+                [&recorder](float e) { return recorder.Record(std::to_string(e)); });
+      LRMxN::Print(recorder, m, LRMxN::PrintOptions{});
+      EXPECT_EQ(Current(), environment);
+    }
+    ASSERT_GT(recorder.seen.size(), 2 * f.size());
+    for (const Environment& seen : recorder.seen) EXPECT_EQ(seen, (Environment{FE_TONEAREST, 0}));
   }
 }
 

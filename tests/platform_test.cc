@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <sstream>
 #include <streambuf>
@@ -22,8 +23,8 @@ namespace {
 using testing::Bits;
 
 // The portable target carries one name on every build that has it (all but single-target
-// native builds on x86-64), so that forcing it works everywhere; a name the build or CPU lacks
-// changes nothing.
+// native builds on x86-64, and AArch64, where Highway compiles nothing below the baseline NEON),
+// so that forcing it works everywhere; a name the build or CPU lacks changes nothing.
 TEST(KernelTarget, EveryTargetCanBeChosenAndAnUnknownNameChangesNothing) {
   const std::vector<std::string_view> targets = KernelTargets();
   ASSERT_FALSE(targets.empty());
@@ -31,6 +32,9 @@ TEST(KernelTarget, EveryTargetCanBeChosenAndAnUnknownNameChangesNothing) {
   if (targets.size() > 1) {
     EXPECT_EQ(targets.back(), "scalar");
   }
+#elif defined(__aarch64__)
+  EXPECT_EQ(targets.back(), "neon");
+  std::printf("AArch64: no kernel target below neon to run the tests on\n");
 #endif
   const std::string in_use(KernelTarget());
   for (const std::string_view name : {"avx9", "emu128", "", "AVX2"}) {

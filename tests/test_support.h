@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -19,6 +20,11 @@
 #include "tarvex/rn.h"
 
 namespace tarvex::testing {
+
+// The end of what a death test that aborts leaves on standard error: nothing more, or, when the
+// test runs under qemu-user, qemu's own line about the signal.
+inline const std::string kAbortEnd =
+    "\n(qemu: uncaught target signal 6 \\(Aborted\\) - core dumped\n)?$";
 
 template <class E>
 using BitsOf = std::conditional_t<sizeof(E) == 4, std::uint32_t, std::uint64_t>;
@@ -52,6 +58,27 @@ template <class E>
 constexpr E kNaN = std::numeric_limits<E>::quiet_NaN();
 template <class E>
 constexpr E kInf = std::numeric_limits<E>::infinity();
+
+// x in To as x86-64's and AArch64's conversions give it: widened exactly, rounded once, or
+// copied; a NaN that changes precision keeps its sign and payload, quiet (RISC-V's cast gives
+// the canonical NaN instead, the library these bits everywhere).
+template <class To, class From>
+To ElementCast(From x) {
+  if constexpr (sizeof(To) != sizeof(From)) {
+    if (x != x) {
+      using FromBits = BitsOf<From>;
+      constexpr FromBits kPayload = (FromBits{1} << (std::numeric_limits<From>::digits - 1)) - 1;
+      constexpr int kShift =
+          std::numeric_limits<double>::digits - std::numeric_limits<float>::digits;
+      const FromBits payload = Bits(x) & kPayload;
+      const BitsOf<To> quiet = Bits(std::copysign(kNaN<To>, std::signbit(x) ? To{-1} : To{1}));
+      const auto moved = sizeof(To) > sizeof(From) ? BitsOf<To>(payload) << kShift
+                                                   : static_cast<BitsOf<To>>(payload >> kShift);
+      return std::bit_cast<To>(static_cast<BitsOf<To>>(quiet | moved));
+    }
+  }
+  return static_cast<To>(x);
+}
 
 // What the library makes of a value that arithmetic produced: a NaN, whichever the hardware
 // gave, is the positive quiet NaN without payload.

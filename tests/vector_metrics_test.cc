@@ -169,7 +169,7 @@ TYPED_TEST(VectorMetrics, MaximaAgreeWithTheRunningMaximumOnLongVectors) {
       const double d = std::fabs(static_cast<double>(a[k]) - static_cast<double>(b[k]));
       if (!(d <= dist)) dist = d;
     }
-    return std::pair{static_cast<double>(norm), testing::Computed(dist)};
+    return std::pair{testing::ElementCast<double>(norm), testing::Computed(dist)};
   };
   std::mt19937 engine(99);
   std::uniform_real_distribution<double> value(-1.0e6, 1.0e6);

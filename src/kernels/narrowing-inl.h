@@ -19,13 +19,33 @@
 HWY_BEFORE_NAMESPACE();
 namespace tarvex::kernels::HWY_NAMESPACE {
 
-// v's lanes as doubles, exactly (the identity for double).
+// The portable targets, whose conversions are Highway's emulations in plain C++.
+inline constexpr bool kPortableTarget = HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128;
+
+// v's lanes converted one by one by ieee.h's Convert into DTo's lanes.
+template <class DTo, class V>
+HWY_INLINE hwy::HWY_NAMESPACE::Vec<DTo> ConvertedLanes(DTo d_to, V v) {
+  namespace hn = hwy::HWY_NAMESPACE;
+  using To = hn::TFromD<DTo>;
+  using From = hn::TFromV<V>;
+  const hn::Rebind<From, DTo> d_from;
+  From from[hn::MaxLanes(d_from)];
+  To to[hn::MaxLanes(d_to)];
+  hn::StoreU(v, d_from, from);
+  for (std::size_t l = 0; l < hn::MaxLanes(d_to); ++l) to[l] = detail::Convert<To>(from[l]);
+  return hn::LoadU(d_to, to);
+}
+
+// v's lanes as doubles, exactly (the identity for double). The portable targets' casts lose a
+// NaN's sign and payload where ieee.h says the hardware's do, so there they widen lane by lane.
 template <class DE>
 HWY_INLINE auto Widened(DE de, hwy::HWY_NAMESPACE::Vec<DE> v) {
   namespace hn = hwy::HWY_NAMESPACE;
+  (void)de;
   if constexpr (std::is_same_v<hn::TFromD<DE>, double>) {
-    (void)de;
     return v;
+  } else if constexpr (kPortableTarget && detail::kConvertNaNsByBits) {
+    return ConvertedLanes(hn::Rebind<double, DE>(), v);
   } else {
     return hn::PromoteTo(hn::Rebind<double, DE>(), v);
   }
@@ -38,7 +58,8 @@ HWY_INLINE hwy::HWY_NAMESPACE::Vec<D> LoadWidened(D d, const T* p) {
   if constexpr (std::is_same_v<T, hn::TFromD<D>>) {
     return hn::LoadU(d, p);
   } else {
-    return hn::PromoteTo(d, hn::LoadU(hn::Rebind<T, D>(), p));
+    const hn::Rebind<T, D> dt;
+    return Widened(dt, hn::LoadU(dt, p));
   }
 }
 
@@ -49,21 +70,13 @@ template <class DE>
 HWY_INLINE hwy::HWY_NAMESPACE::Vec<DE> Narrowed(
     DE de, hwy::HWY_NAMESPACE::Vec<hwy::HWY_NAMESPACE::Rebind<double, DE>> v) {
   namespace hn = hwy::HWY_NAMESPACE;
-  using E = hn::TFromD<DE>;
-  if constexpr (std::is_same_v<E, double>) {
+  if constexpr (std::is_same_v<hn::TFromD<DE>, double>) {
     (void)de;
     return v;
+  } else if constexpr (kPortableTarget) {
+    return ConvertedLanes(de, v);
   } else {
-#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
-    constexpr std::size_t kMaxLanes = hn::MaxLanes(DE());
-    double wide[kMaxLanes];
-    E narrow[kMaxLanes];
-    hn::StoreU(v, hn::Rebind<double, DE>(), wide);
-    for (std::size_t l = 0; l < kMaxLanes; ++l) narrow[l] = detail::Narrow<E>(wide[l]);
-    return hn::LoadU(de, narrow);
-#else
     return hn::DemoteTo(de, v);
-#endif
   }
 }
 

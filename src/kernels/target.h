@@ -14,9 +14,11 @@ hwy::ChosenTarget& ChosenTarget();
 }  // namespace tarvex::kernels
 
 // The entry of FUNC_NAME's dispatch table (see HWY_EXPORT) for the chosen target. A build for
-// one target only (-march=native) has a table of that one entry, as HWY_EXPORT decides.
+// one target only (-march=native, AArch64 without SVE) has a table of that one entry, as
+// HWY_EXPORT decides; the choice is still made, so that a forced target it lacks is said.
 #if HWY_IDE || ((HWY_TARGETS & (HWY_TARGETS - 1)) == 0)
-#define TARVEX_DISPATCH(FUNC_NAME) HWY_STATIC_DISPATCH(FUNC_NAME)
+#define TARVEX_DISPATCH(FUNC_NAME) \
+  ((void)::tarvex::kernels::ChosenTarget(), HWY_STATIC_DISPATCH(FUNC_NAME))
 #else
 #define TARVEX_DISPATCH(FUNC_NAME) \
   (*(HWY_DISPATCH_TABLE(FUNC_NAME)[::tarvex::kernels::ChosenTarget().GetIndex()]))

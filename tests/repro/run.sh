@@ -14,7 +14,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build_root="$here/../../build/repro"
-golden="$here/golden.txt"
+source "$here/golden.sh"
 
 # name, compiler, build type, flags: each compiler and each standard library at -O0 and at -O3
 # -march=native (Clang with libstdc++ is the Clang test suite's build).
@@ -30,12 +30,8 @@ read -r -a thread_counts <<<"${TARVEX_REPRO_THREADS:-default}"
 build() {
   local name=$1 compiler=$2 build_type=$3
   shift 3
-  local dir="$build_root/$name"
-  {
-    cmake -S "$here" -B "$dir" -DCMAKE_CXX_COMPILER="$compiler" \
-      -DCMAKE_BUILD_TYPE="$build_type" -DCMAKE_CXX_FLAGS="$*" &&
-      cmake --build "$dir" --target workload -j 1
-  } >"$dir.log" 2>&1 || { echo "repro: building $name failed:" >&2; cat "$dir.log" >&2; return 1; }
+  repro_build "$build_root/$name" -DCMAKE_CXX_COMPILER="$compiler" \
+    -DCMAKE_BUILD_TYPE="$build_type" -DCMAKE_CXX_FLAGS="$*"
 }
 
 mkdir -p "$build_root"
@@ -50,18 +46,10 @@ failed=0
 for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 ((failed == 0)) || exit 1
 
-# Runs one workload under the named dispatch target and thread count ("default": unset).
-run_workload() {
-  local settings=(-u TARVEX_TARGET -u TARVEX_NUM_THREADS)
-  [[ $2 != default ]] && settings+=("TARVEX_TARGET=$2")
-  [[ $3 != default ]] && settings+=("TARVEX_NUM_THREADS=$3")
-  env "${settings[@]}" "$1"
-}
-
 if [[ "${1:-}" == "--update" ]]; then
   first=${configurations[0]%% *}
-  run_workload "$build_root/$first/workload" default default >"$golden"
-  echo "repro: wrote $golden from $first"
+  repro_run default default "$build_root/$first/workload" >"$repro_golden"
+  echo "repro: wrote $repro_golden from $first"
 fi
 
 status=0
@@ -70,18 +58,8 @@ for configuration in "${configurations[@]}"; do
   for target in "${targets[@]}"; do
     for threads in "${thread_counts[@]}"; do
       output="$build_root/$name.target-$target.threads-$threads.txt"
-      run_workload "$build_root/$name/workload" "$target" "$threads" >"$output"
-      if ! diff -u --label golden.txt --label "$name target=$target threads=$threads" \
-        "$golden" "$output"; then
-        if cmp -s <(cut -d' ' -f1 "$golden") <(cut -d' ' -f1 "$output"); then
-          for operation in $(paste -d' ' "$golden" "$output" | awk '$2 != $4 { print $1 }'); do
-            [[ " ${TARVEX_REPRO_KNOWN:-} " == *" $operation "* ]] ||
-              { status=1; echo "repro: $operation differs in $name" >&2; }
-          done
-        else
-          status=1
-        fi
-      fi
+      repro_run "$target" "$threads" "$build_root/$name/workload" >"$output"
+      repro_check "$name target=$target threads=$threads" "$output" || status=1
     done
   done
 done
