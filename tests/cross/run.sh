@@ -7,9 +7,8 @@
 #   tests/cross/run.sh riscv64   the same on qemu's default riscv64 CPU (Highway's scalar target)
 #
 #   TARVEX_CROSS_JOBS  build and test jobs (default: the CPUs this may run on, at most 6)
-#   TARVEX_CROSS_SVE   1 builds Highway's SVE targets on AArch64 (default 0: the kernels do not
-#                      compile for them yet; the CPUs with SVE are then not run, as they would
-#                      run NEON again)
+#   TARVEX_CROSS_SVE   0 leaves Highway's SVE targets out of the AArch64 build and runs NEON
+#                      alone (default 1)
 #
 # scripts/install-deps.sh --cross installs the compilers, qemu and the arm64 libraries; the riscv64
 # ones are built here by scripts/build-riscv64-deps.sh.
@@ -27,13 +26,14 @@ build="$root/build/cross/$arch"
 case $arch in
   aarch64)
     emulator=(qemu-aarch64)
-    if [[ ${TARVEX_CROSS_SVE:-0} == 1 ]]; then
+    if [[ ${TARVEX_CROSS_SVE:-1} == 1 ]]; then
       flags=""
-      # Each CPU's best target runs the suite: sve2_128 at 128 bits, sve_256 at 256, neon
-      # without SVE. The generic sve2 and sve, which a CPU of another vector length would run,
-      # are not run again below them: on two cores that would take CI over its half hour.
-      lower_targets="sve2;sve"
-      cpus=(max,sve-default-vector-length=16 max,sve-default-vector-length=32 max,sve=off)
+      # Each CPU's best target runs the suite: sve2_128 at 128 bits; at 512 bits, where Highway
+      # has no target of a fixed width, the scalable sve2, lanes counted at run time; neon
+      # without SVE. The others (sve, and sve_256 at 256 bits) are not run in CI: on two cores
+      # that would take it over its half hour.
+      lower_targets="sve;sve_256"
+      cpus=(max,sve-default-vector-length=16 max,sve-default-vector-length=64 max,sve=off)
       lower_cpu=none
     else
       flags="-DHWY_DISABLED_TARGETS=0x0F000000"  # Highway's four SVE targets
