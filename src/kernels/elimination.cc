@@ -109,7 +109,9 @@ struct StepRecord {
     Lineage& pivot = lineages[i - first_pivot];
     Lineage& row = lineages[k - first_pivot];
     if (done & kExchanged) {
-      const Lineage moving_down = pivot == kMoved ? kMoved : static_cast<Lineage>(pivot ^ 2);
+      const Lineage moving_down = pivot == kMoved      ? kMoved
+                                  : pivot == kComputed ? kComputedNegated
+                                                       : kComputed;
       pivot = row;
       row = moving_down;
     }
