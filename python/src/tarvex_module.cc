@@ -7,7 +7,7 @@
 // interface as a status, so they never touch the C++ fault hook of other code in the process,
 // and become tarvex.Fault exceptions; a Python exception raised in a callback is kept and raised
 // after the call, as the writer's own or as the cause of the fault it led to, and unchanged when
-// it is not an error (KeyboardInterrupt, SystemExit). The functions bind their arguments
+// it is not an error (KeyboardInterrupt, SystemExit) or a MemoryError. The functions bind their arguments
 // themselves, so that a call that does not fit is one line naming the argument.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -24,6 +24,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "tarvex/tarvex.h"
 
@@ -150,9 +151,10 @@ void Run(Call&& call, const std::array<const Pending*, kCount>& pending) {
   for (const Pending* p : pending) {
     if (p != nullptr && p->exception) raised = p;
   }
-  // KeyboardInterrupt, SystemExit and the like are not failures of a callback to be reported
-  // as a fault: they leave as they came.
-  if (raised != nullptr && !py::isinstance(raised->exception, PyExc_Exception)) {
+  // KeyboardInterrupt, SystemExit and the like, and running out of memory, are not failures
+  // of a callback to be reported as a fault: they leave as they came.
+  if (raised != nullptr && (!py::isinstance(raised->exception, PyExc_Exception) ||
+                            py::isinstance(raised->exception, PyExc_MemoryError))) {
     RaiseObject(raised->exception);
   }
   switch (status) {
@@ -798,6 +800,46 @@ void BindGaussElim(py::module_& parent, const char* n,
       MatrixOut<E>{"m"}, Flag{"total"});
 }
 
+template <class E>
+void BindSolver(py::module_& parent, const char* n, const auto& api) {
+  py::module_ m = parent.def_submodule(
+      n, InstanceDoc<E>(n, "linear systems, determinants and inverses of 2-D arrays").c_str());
+  Def<tarvex_solve_status>(
+      m, n, "Solve", api.solve,
+      "Solves A X = B for the augmented n x (n + k) matrix ab = [A | B] in place: Gaussian "
+      "elimination of ab, then back substitution from the last row up, each sum in double. On "
+      "return the first n columns hold U and, when the status is Solved or Overflow, the last k "
+      "hold X. NotFinite is told before anything is written; Singular leaves [U | C]. "
+      "AssertionFault unless ab has at least as many columns as rows.",
+      MatrixOut<E>{"ab"});
+  Def<double>(m, n, "Determinant", api.determinant,
+              "The determinant of the square a, which is overwritten by U: the product of the "
+              "pivots in double, from 1.0. AssertionFault unless a is square.",
+              MatrixOut<E>{"a"});
+  Def<tarvex_solve_status>(
+      m, n, "Inverse", api.inverse,
+      "Inverts A, the left half of the n x 2n matrix ai, in place: the right half is "
+      "overwritten by the identity and solved for as B of Solve, so that ai = [U | A^-1] when "
+      "the status is Solved. AssertionFault unless ai has twice as many columns as rows.",
+      MatrixOut<E>{"ai"});
+}
+
+// The thread count and kernel target, for the package's control functions.
+void BindControl(py::module_& m) {
+  m.def("_thread_count", &tarvex_thread_count);
+  m.def("_set_thread_count", &tarvex_set_thread_count, "count"_a);
+  m.def("_kernel_target", [] { return String(tarvex_kernel_target()); });
+  m.def("_kernel_targets", [] {
+    std::vector<tarvex_text> targets(tarvex_kernel_targets(nullptr, 0));
+    targets.resize(tarvex_kernel_targets(targets.data(), targets.size()));
+    py::list names;
+    for (const tarvex_text& target : targets) names.append(String(target));
+    return names;
+  });
+  m.def("_set_kernel_target",
+        [](const std::string& name) { return tarvex_set_kernel_target(Text(name)); }, "name"_a);
+}
+
 }  // namespace
 
 // The C functions of one instance, as members named after them.
@@ -843,6 +885,13 @@ void BindGaussElim(py::module_& parent, const char* n,
                             TARVEX_FUNCTION(prefix, to_text)                                       \
   }
 
+#define TARVEX_SOLVER_API(prefix)                                                                  \
+  struct {                                                                                         \
+    TARVEX_FUNCTION(prefix, solve)                                                                 \
+    TARVEX_FUNCTION(prefix, determinant)                                                           \
+    TARVEX_FUNCTION(prefix, inverse)                                                               \
+  }
+
 PYBIND11_MODULE(_tarvex, m) {
   m.doc() = "The tarvex library over numpy arrays; import tarvex rather than this module.";
   // The fault classes, imported now so that a broken package fails at import, not at a fault.
@@ -872,6 +921,17 @@ PYBIND11_MODULE(_tarvex, m) {
           [](SeededRandom& r) { return r.Draw(&tarvex_random_source::gaussian_long_real); },
           "A Gaussian float64: mean 0, standard deviation 1.");
 
+  py::enum_<tarvex_solve_status>(m, "SolveStatus",
+                                 "What became of a linear system, in the order the solver "
+                                 "looks for it.")
+      .value("Solved", TARVEX_SOLVED, "Every pivot is non-zero and the solution finite.")
+      .value("NotFinite", TARVEX_NOT_FINITE,
+             "An element of the system is an infinity or a NaN; nothing was written.")
+      .value("Singular", TARVEX_SINGULAR, "A pivot is zero: no unique solution.")
+      .value("Overflow", TARVEX_OVERFLOW,
+             "The pivots are non-zero, but an element of U or of the solution is not finite.");
+  BindControl(m);
+
   // The operations bind their own arguments and state their signatures in their docstrings.
   py::options options;
   options.disable_function_signatures();
@@ -885,4 +945,8 @@ PYBIND11_MODULE(_tarvex, m) {
   BindMatrix<double>(m, "LRMxN", lrmxn);
   BindGaussElim<float>(m, "GaussElimReal", &tarvex_gauss_elim_real_triangularize);
   BindGaussElim<double>(m, "GaussElimLongReal", &tarvex_gauss_elim_long_real_triangularize);
+  const TARVEX_SOLVER_API(tarvex_solver_real) solver_real;
+  const TARVEX_SOLVER_API(tarvex_solver_long_real) solver_long_real;
+  BindSolver<float>(m, "SolverReal", solver_real);
+  BindSolver<double>(m, "SolverLongReal", solver_long_real);
 }

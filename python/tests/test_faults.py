@@ -113,10 +113,10 @@ CALLBACKS = [
 ]
 
 
-@pytest.mark.parametrize("error", [KeyboardInterrupt(), SystemExit(3), GeneratorExit()],
-                         ids=type)
+@pytest.mark.parametrize("error", [KeyboardInterrupt(), SystemExit(3), GeneratorExit(),
+                                   MemoryError()], ids=lambda error: type(error).__name__)
 @pytest.mark.parametrize("call", CALLBACKS)
-def test_an_exception_that_is_not_an_error_leaves_a_callback_unchanged(call, error):
+def test_an_interruption_or_memory_error_leaves_a_callback_unchanged(call, error):
     callback = Interrupting(error)
     with pytest.raises(type(error)) as raised:
         call(callback)
