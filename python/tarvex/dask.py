@@ -19,6 +19,8 @@ import numpy as np
 
 from ._tarvex import GaussElimLongReal, GaussElimReal, LRMxN, RMxN
 
+__all__ = ["matmul", "triangularize"]
+
 ArrayLike = Union[da.Array, np.ndarray]
 
 _MATRIX = {np.dtype(np.float32): RMxN, np.dtype(np.float64): LRMxN}
@@ -50,7 +52,8 @@ def matmul(x: ArrayLike, y: ArrayLike) -> da.Array:
             "(M, K), y (K, N) or (K,)")
     if x.shape[0] == 0:
         # A block without rows is skipped, so no block would raise the library's fault.
-        _product(np.zeros(x.shape, dtype), np.zeros(y.shape, dtype))
+        _product(np.zeros(x.shape, dtype), np.zeros(y.shape, dtype),
+                 np.zeros((0,) + y.shape[1:], dtype))
     x, y = x.rechunk({1: -1}), y.rechunk({0: -1})
     # Blocks are passed in lists along K, each of one block: unlike concatenate=True, no copy.
     return da.blockwise(_mul_block, "ij"[:y.ndim], x, "ik", y, "kj"[:y.ndim], dtype=dtype,
@@ -93,19 +96,18 @@ def _usable(block: np.ndarray) -> np.ndarray:
     return np.require(block, requirements="ACW")
 
 
-def _product(x: np.ndarray, y: np.ndarray) -> np.ndarray:
-    """x y by the library, into a fresh array of zeros."""
-    r = np.zeros(x.shape[:1] + y.shape[1:], x.dtype)
+def _product(x: np.ndarray, y: np.ndarray, r: np.ndarray) -> None:
+    """r := x y by the library."""
     matrix = _MATRIX[x.dtype]
     (matrix.Mul if y.ndim == 2 else matrix.MapCol)(_usable(x), _usable(y), r)
-    return r
 
 
 def _mul_block(x_blocks: list[np.ndarray], y_blocks: list[np.ndarray]) -> np.ndarray:
     (x,), (y,) = x_blocks, y_blocks
-    if len(x) == 0:  # an empty chunk of a matrix that has rows elsewhere: nothing to sum
-        return np.zeros(x.shape[:1] + y.shape[1:], x.dtype)
-    return _product(x, y)
+    r = np.zeros(x.shape[:1] + y.shape[1:], x.dtype)
+    if len(x):  # a chunk without rows, of a matrix that has rows elsewhere, has nothing to sum
+        _product(x, y, r)
+    return r
 
 
 def _triangularize_block(block: np.ndarray, total: bool) -> np.ndarray:

@@ -7,7 +7,7 @@ import dask
 import dask.array as da
 import numpy as np
 import pytest
-from distributed import Client, LocalCluster
+from distributed import Client, LocalCluster, wait
 
 import tarvex
 import tarvex.dask
@@ -78,6 +78,19 @@ def test_a_product_of_any_chunking_is_the_one_process_product(client, dtype, chu
     assert computed.dtype == dtype and computed.tobytes() == one_process_product(x, y).tobytes()
     rows, cols = da.asarray(x_chunked).chunks[0], da.asarray(y_chunked).chunks[1]
     assert product.chunks == (rows, cols)
+
+
+def test_blocks_received_from_another_worker_give_the_same_bits(client):
+    x, y = gaussian(10, (40, 30), np.float64), gaussian(11, (30, 20), np.float64)
+    first, second = sorted(client.scheduler_info()["workers"])
+    # Whole rows of x on one worker, y on the other: each task receives one of its blocks.
+    x_held = client.persist(da.from_array(x, chunks=(10, 30)), workers=[first])
+    y_held = client.persist(da.from_array(y, chunks=(30, 20)), workers=[second])
+    wait([x_held, y_held])
+    assert set(map(tuple, client.who_has(x_held).values())) == {(first,)}
+    assert set(map(tuple, client.who_has(y_held).values())) == {(second,)}
+    product = client.compute(tarvex.dask.matmul(x_held, y_held)).result()
+    assert product.tobytes() == one_process_product(x, y).tobytes()
 
 
 @pytest.mark.parametrize("dtype", DTYPES)
