@@ -210,26 +210,30 @@ F32, F64 = np.zeros((3, 3), np.float32), np.zeros((3, 3))
      ["int64"]),
     (lambda: tarvex.dask.matmul(F64.astype(np.float16), F64.astype(np.float16)), TypeError,
      ["float16"]),
-    (lambda: tarvex.dask.matmul(F64.astype(">f8"), F64.astype(">f8")), TypeError, [">f8"]),
     (lambda: tarvex.dask.matmul(np.zeros((3, 4)), np.zeros((5, 2))), ValueError,
      ["(3, 4)", "(5, 2)"]),
     (lambda: tarvex.dask.matmul(np.zeros(3), F64), ValueError, ["(3,)", "(3, 3)"]),
     (lambda: tarvex.dask.matmul(F64, np.zeros((3, 3, 3))), ValueError, ["(3, 3, 3)"]),
-    (lambda: tarvex.dask.matmul(np.zeros((0, 3)), F64), tarvex.SubscriptFault, ["no rows"]),
     (lambda: tarvex.dask.triangularize(F64.astype(np.int32)), TypeError, ["int32"]),
     (lambda: tarvex.dask.triangularize(np.zeros(3)), ValueError, ["(3,)"]),
-], ids=["mixed", "int64", "float16", "big-endian", "inner dimensions", "1-D x", "3-D y",
-        "product without rows", "int32 stack", "1-D stack"])
+], ids=["mixed", "int64", "float16", "inner dimensions", "1-D x", "3-D y", "int32 stack",
+        "1-D stack"])
 def test_arrays_that_do_not_fit_are_refused_when_the_graph_is_built(call, error, words):
     with pytest.raises(error) as raised:
         call()
     assert all(word in str(raised.value) for word in words)
 
 
-@pytest.mark.parametrize("call", [
-    lambda: tarvex.dask.matmul(np.zeros((3, 0)), np.zeros((0, 2))),
-    lambda: tarvex.dask.triangularize(np.zeros((2, 0, 3))),
-], ids=["empty inner dimension", "matrices without rows"])
-def test_the_library_faults_of_empty_matrices_are_raised_when_computed(call):
+@pytest.mark.parametrize("x, y", [
+    pytest.param(np.zeros((3, 0)), np.zeros((0, 2)), id="no-inner-terms"),
+    pytest.param(np.zeros((0, 3)), np.zeros((3, 2)), id="no-rows"),
+    pytest.param(np.zeros((3, 4), ">f8"), np.ones((4, 2), ">f8"), id="big-endian"),
+])
+def test_edge_products_are_those_of_one_process(x, y):
+    r = tarvex.dask.matmul(x, y).compute(scheduler="sync")
+    assert r.dtype == np.float64 and r.tobytes() == tarvex.matmul(x, y).tobytes()
+
+
+def test_a_stack_of_matrices_without_rows_is_the_librarys_fault_when_computed():
     with pytest.raises(tarvex.SubscriptFault):
-        call().compute(scheduler="sync")
+        tarvex.dask.triangularize(np.zeros((2, 0, 3))).compute(scheduler="sync")
