@@ -10,6 +10,7 @@ time in the documented order. A violated precondition raises a subclass of Fault
 
 from ._faults import AssertionFault, Fault, RangeFault, SubscriptFault
 from ._tarvex import GaussElimLongReal, GaussElimReal, LRMxN, LRN, RMxN, RN, SeededRandom
+from ._version import __version__
 
 __all__ = [
     "AssertionFault",
@@ -23,4 +24,5 @@ __all__ = [
     "RangeFault",
     "SeededRandom",
     "SubscriptFault",
+    "__version__",
 ]
