@@ -11,16 +11,22 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "c_api_fault.h"
+#include "report_fault.h"
 #include "tarvex/gauss_elim_long_real.h"
 #include "tarvex/gauss_elim_real.h"
+#include "tarvex/kernel_target.h"
 #include "tarvex/lrmxn.h"
 #include "tarvex/lrn.h"
 #include "tarvex/random.h"
 #include "tarvex/rmxn.h"
 #include "tarvex/rn.h"
+#include "tarvex/solver_long_real.h"
+#include "tarvex/solver_real.h"
 #include "tarvex/tarvex.h"
+#include "tarvex/threads.h"
 
 struct tarvex_seeded_random {
   tarvex::SeededRandom random;
@@ -31,8 +37,9 @@ namespace {
 
 // Indexed by tarvex_instance.
 const ModuleId* const kModules[] = {
-    &RN::kModule,    &LRN::kModule,           &RMxN::kModule,
-    &LRMxN::kModule, &GaussElimReal::kModule, &GaussElimLongReal::kModule};
+    &RN::kModule,         &LRN::kModule,           &RMxN::kModule,
+    &LRMxN::kModule,      &GaussElimReal::kModule, &GaussElimLongReal::kModule,
+    &SolverReal::kModule, &SolverLongReal::kModule};
 
 struct FaultRecord {
   bool present = false;
@@ -43,6 +50,21 @@ struct FaultRecord {
 thread_local FaultRecord last_fault;
 
 tarvex_text TextOf(std::string_view text) { return {text.data(), text.size()}; }
+
+// A value as the C interface stores it: a SolveStatus as its tarvex_solve_status, any other as it
+// is.
+template <class V>
+V ForC(V value) {
+  return value;
+}
+
+tarvex_solve_status ForC(SolveStatus status) {
+  static_assert(TARVEX_SOLVED == static_cast<int>(SolveStatus::Solved) &&
+                TARVEX_NOT_FINITE == static_cast<int>(SolveStatus::NotFinite) &&
+                TARVEX_SINGULAR == static_cast<int>(SolveStatus::Singular) &&
+                TARVEX_OVERFLOW == static_cast<int>(SolveStatus::Overflow));
+  return static_cast<tarvex_solve_status>(status);
+}
 
 void Record(const Fault& fault) noexcept {
   const ModuleId& module = fault.module();
@@ -65,14 +87,60 @@ void Record(const Fault& fault) noexcept {
   last_fault.message[length] = '\0';
 }
 
-// Runs `operation` as a C call of this thread and gives its outcome; the thread's fault record
-// then tells about this call, whatever nested calls its callbacks made.
+// The operation a C function runs, for which its own checks of the caller's pointers report,
+// before the operation reads or writes anything.
+class Call {
+ public:
+  Call(const ModuleId& module, std::string_view operation)
+      : module_(module), operation_(operation) {}
+
+  // An AssertionFault for this operation unless `condition` holds; `parts` say what is wrong.
+  template <class... Parts>
+  void Require(bool condition, const Parts&... parts) const {
+    TARVEX_CHECK_FOR(operation_, condition, AssertionFault, parts...);
+  }
+
+  // The argument `name`, a vector: NULL only when it has no elements.
+  template <class E>
+  std::span<E> Vector(std::string_view name, E* data, std::uint32_t length) const {
+    Require(data != nullptr || length == 0, name, " is NULL with length ", length);
+    return std::span<E>(data, length);
+  }
+
+  // The argument `name`, a matrix: NULL only when it has no elements.
+  template <class E>
+  MatrixView<E> Matrix(std::string_view name, E* data, std::uint32_t rows,
+                       std::uint32_t cols) const {
+    Require(data != nullptr || rows == 0 || cols == 0, name, " is NULL with ", rows, " x ", cols,
+            " elements");
+    return MatrixView<E>(data, rows, cols);
+  }
+
+  // The argument `name`, a text: NULL only when it is empty.
+  std::string_view Text(std::string_view name, tarvex_text text) const {
+    Require(text.data != nullptr || text.length == 0, name, " is NULL with length ",
+            std::uint64_t{text.length});
+    return {text.data, text.length};
+  }
+
+ private:
+  [[noreturn]] void Fail(const detail::FaultSite& site) const {
+    detail::ReportFault(module_, site);
+  }
+
+  const ModuleId& module_;
+  std::string_view operation_;
+};
+
+// Runs `operation` (given the Call of `module`'s operation `name`) as a C call of this thread and
+// gives its outcome; the thread's fault record then tells about this call, whatever nested
+// calls its callbacks made.
 template <class Operation>
-tarvex_status Run(Operation&& operation) noexcept {
+tarvex_status Run(const ModuleId& module, std::string_view name, Operation&& operation) noexcept {
   const tarvex_status status = [&] {
-    CallMark call(true);
+    CallMark mark(true);
     try {
-      operation();
+      operation(Call(module, name));
       return TARVEX_OK;
     } catch (const Fault& fault) {
       Record(fault);
@@ -91,18 +159,21 @@ tarvex_status Run(Operation&& operation) noexcept {
 
 // Run for an operation with a value: stored through `result`, unless NULL, when it succeeds.
 template <class R, class Operation>
-tarvex_status Compute(R* result, Operation&& operation) noexcept {
-  return Run([&] {
-    const R value = operation();
+tarvex_status Compute(R* result, const ModuleId& module, std::string_view name,
+                      Operation&& operation) noexcept {
+  return Run(module, name, [&](const Call& call) {
+    const R value = ForC(operation(call));
     if (result != nullptr) *result = value;
   });
 }
 
 // Run for ToText: the text goes to the caller in memory of its own, for tarvex_free_text.
 template <class Operation>
-tarvex_status ReturnText(char** text, std::size_t* length, Operation&& operation) noexcept {
-  return Run([&] {
-    const std::string value = operation();
+tarvex_status ReturnText(char** text, std::size_t* length, const ModuleId& module,
+                         Operation&& operation) noexcept {
+  return Run(module, "ToText", [&](const Call& call) {
+    call.Require(text != nullptr, "text is NULL");
+    const std::string value = operation(call);
     char* copy = static_cast<char*>(std::malloc(value.size() + 1));
     if (copy == nullptr) throw std::bad_alloc();
     std::memcpy(copy, value.c_str(), value.size() + 1);
@@ -110,18 +181,6 @@ tarvex_status ReturnText(char** text, std::size_t* length, Operation&& operation
     if (length != nullptr) *length = value.size();
   });
 }
-
-template <class E>
-std::span<E> Span(E* data, std::uint32_t length) {
-  return std::span<E>(data, length);
-}
-
-template <class E>
-MatrixView<E> View(E* data, std::uint32_t rows, std::uint32_t cols) {
-  return MatrixView<E>(data, rows, cols);
-}
-
-std::string_view Text(tarvex_text text) { return {text.data, text.length}; }
 
 // Caller code, run with the thread unmarked so that it may use the C++ interface as usual.
 template <class Callback>
@@ -138,7 +197,8 @@ class CallbackFailure final : public std::exception {
 
 class CWriter final : public Writer {
  public:
-  explicit CWriter(const tarvex_writer& writer) : writer_(writer) {}
+  // `writer`, refused when it or its put_text is NULL.
+  CWriter(const Call& call, const tarvex_writer* writer) : writer_(Checked(call, writer)) {}
 
   void PutText(std::string_view text) override {
     const int status =
@@ -148,6 +208,12 @@ class CWriter final : public Writer {
   }
 
  private:
+  static const tarvex_writer& Checked(const Call& call, const tarvex_writer* writer) {
+    call.Require(writer != nullptr, "wr is NULL");
+    call.Require(writer->put_text != nullptr, "wr.put_text is NULL");
+    return *writer;
+  }
+
   const tarvex_writer& writer_;
 };
 
@@ -159,7 +225,10 @@ using CFormat =
 template <class E>
 class CFormatter {
  public:
-  explicit CFormatter(const CFormat<E>* format) : format_(format) {}
+  // `format`, refused when its function is NULL.
+  CFormatter(const Call& call, const CFormat<E>* format) : format_(format) {
+    call.Require(format == nullptr || format->format != nullptr, "fmt.format is NULL");
+  }
 
   std::string operator()(E element) const {
     if (format_ == nullptr) return FormatElement(element);
@@ -167,12 +236,32 @@ class CFormatter {
     if (CallOut([&] { return format_->format(format_->context, element, &text); }) != 0) {
       throw CallbackFailure();
     }
-    return std::string(Text(text));
+    if (text.data == nullptr && text.length != 0) throw CallbackFailure();
+    return std::string(text.data, text.length);
   }
 
  private:
   const CFormat<E>* format_;
 };
+
+enum class Distribution { kUniform, kGaussian };
+
+// The caller's source for a fill of E elements from `distribution`, refused when it is NULL or
+// lacks the draw that the fill makes.
+template <class E>
+const tarvex_random_source& SourceFor(const Call& call, const tarvex_random_source* rnd,
+                                      Distribution distribution) {
+  call.Require(rnd != nullptr, "rnd is NULL");
+  const bool gaussian = distribution == Distribution::kGaussian;
+  if constexpr (std::is_same_v<E, float>) {
+    call.Require((gaussian ? rnd->gaussian_real : rnd->uniform_real) != nullptr, "rnd.",
+                 gaussian ? "gaussian_real" : "uniform_real", " is NULL");
+  } else {
+    call.Require((gaussian ? rnd->gaussian_long_real : rnd->uniform_long_real) != nullptr, "rnd.",
+                 gaussian ? "gaussian_long_real" : "uniform_long_real", " is NULL");
+  }
+  return *rnd;
+}
 
 class CRandom final : public RandomSource {
  public:
@@ -203,228 +292,257 @@ int SeededDraw(void* context, V* value) {
 }  // namespace
 }  // namespace tarvex::c_api
 
+using tarvex::c_api::Call;
 using tarvex::c_api::CFormat;
 using tarvex::c_api::CFormatter;
 using tarvex::c_api::Compute;
 using tarvex::c_api::CRandom;
 using tarvex::c_api::CWriter;
+using tarvex::c_api::Distribution;
 using tarvex::c_api::ReturnText;
 using tarvex::c_api::Run;
-using tarvex::c_api::Span;
-using tarvex::c_api::Text;
-using tarvex::c_api::View;
+using tarvex::c_api::SourceFor;
+
+// The pointer and length of the vector argument x, and of the matrix argument x its pointer, row
+// and column counts, checked by the `call` of the function that takes them; a text argument.
+#define TARVEX_C_VEC(x) call.Vector(#x, x, x##_len)
+#define TARVEX_C_MAT(x) call.Matrix(#x, x, x##_rows, x##_cols)
+#define TARVEX_C_TEXT(x) call.Text(#x, x)
+// Runs Instance::Operation(arguments...), with `call` for the arguments; also for a value.
+#define TARVEX_C_RUN(Instance, Operation, ...) \
+  Run(Instance::kModule, #Operation, [&](const Call& call) { Instance::Operation(__VA_ARGS__); })
+#define TARVEX_C_COMPUTE(result, Instance, Operation, ...) \
+  Compute(result, Instance::kModule, #Operation,           \
+          [&](const Call& call) { return Instance::Operation(__VA_ARGS__); })
+#define TARVEX_C_TO_TEXT(Instance, ...)       \
+  ReturnText(text, length, Instance::kModule, \
+             [&](const Call& call) { return Instance::ToText(__VA_ARGS__); })
 
 // clang-format off
 #define TARVEX_C_VECTOR_INSTANCE(prefix, Vec, E)                                                  \
-  tarvex_status prefix##_dim(const E* a, uint32_t a_len, uint32_t* result) noexcept {            \
-    return Compute(result, [&] { return Vec::Dim(Span(a, a_len)); });                            \
+  tarvex_status prefix##_dim(const E* a, uint32_t a_len, uint32_t* result) noexcept {             \
+    return TARVEX_C_COMPUTE(result, Vec, Dim, TARVEX_C_VEC(a));                                   \
   }                                                                                               \
-  tarvex_status prefix##_fill(E* a, uint32_t a_len, double x) noexcept {                         \
-    return Run([&] { Vec::Fill(Span(a, a_len), x); });                                           \
+  tarvex_status prefix##_fill(E* a, uint32_t a_len, double x) noexcept {                          \
+    return TARVEX_C_RUN(Vec, Fill, TARVEX_C_VEC(a), x);                                           \
   }                                                                                               \
-  tarvex_status prefix##_axis(E* a, uint32_t a_len, uint32_t i) noexcept {                       \
-    return Run([&] { Vec::Axis(Span(a, a_len), i); });                                           \
+  tarvex_status prefix##_axis(E* a, uint32_t a_len, uint32_t i) noexcept {                        \
+    return TARVEX_C_RUN(Vec, Axis, TARVEX_C_VEC(a), i);                                           \
   }                                                                                               \
-  tarvex_status prefix##_get(const E* a, uint32_t a_len, uint32_t i, double* result) noexcept {  \
-    return Compute(result, [&] { return Vec::Get(Span(a, a_len), i); });                         \
+  tarvex_status prefix##_get(const E* a, uint32_t a_len, uint32_t i, double* result) noexcept {   \
+    return TARVEX_C_COMPUTE(result, Vec, Get, TARVEX_C_VEC(a), i);                                \
   }                                                                                               \
-  tarvex_status prefix##_set(E* a, uint32_t a_len, uint32_t i, double x) noexcept {              \
-    return Run([&] { Vec::Set(Span(a, a_len), i, x); });                                         \
+  tarvex_status prefix##_set(E* a, uint32_t a_len, uint32_t i, double x) noexcept {               \
+    return TARVEX_C_RUN(Vec, Set, TARVEX_C_VEC(a), i, x);                                         \
   }                                                                                               \
-  tarvex_status prefix##_add(E* a, uint32_t a_len, const E* b, uint32_t b_len) noexcept {        \
-    return Run([&] { Vec::Add(Span(a, a_len), Span(b, b_len)); });                               \
+  tarvex_status prefix##_add(E* a, uint32_t a_len, const E* b, uint32_t b_len) noexcept {         \
+    return TARVEX_C_RUN(Vec, Add, TARVEX_C_VEC(a), TARVEX_C_VEC(b));                              \
   }                                                                                               \
-  tarvex_status prefix##_sub(E* a, uint32_t a_len, const E* b, uint32_t b_len) noexcept {        \
-    return Run([&] { Vec::Sub(Span(a, a_len), Span(b, b_len)); });                               \
+  tarvex_status prefix##_sub(E* a, uint32_t a_len, const E* b, uint32_t b_len) noexcept {         \
+    return TARVEX_C_RUN(Vec, Sub, TARVEX_C_VEC(a), TARVEX_C_VEC(b));                              \
   }                                                                                               \
-  tarvex_status prefix##_neg(E* a, uint32_t a_len) noexcept {                                    \
-    return Run([&] { Vec::Neg(Span(a, a_len)); });                                               \
+  tarvex_status prefix##_neg(E* a, uint32_t a_len) noexcept {                                     \
+    return TARVEX_C_RUN(Vec, Neg, TARVEX_C_VEC(a));                                               \
   }                                                                                               \
-  tarvex_status prefix##_scale(double s, E* a, uint32_t a_len) noexcept {                        \
-    return Run([&] { Vec::Scale(s, Span(a, a_len)); });                                          \
+  tarvex_status prefix##_scale(double s, E* a, uint32_t a_len) noexcept {                         \
+    return TARVEX_C_RUN(Vec, Scale, s, TARVEX_C_VEC(a));                                          \
   }                                                                                               \
-  tarvex_status prefix##_weigh(const double* w, uint32_t w_len, E* a, uint32_t a_len) noexcept { \
-    return Run([&] { Vec::Weigh(Span(w, w_len), Span(a, a_len)); });                             \
+  tarvex_status prefix##_weigh(const double* w, uint32_t w_len, E* a, uint32_t a_len) noexcept {  \
+    return TARVEX_C_RUN(Vec, Weigh, TARVEX_C_VEC(w), TARVEX_C_VEC(a));                            \
   }                                                                                               \
-  tarvex_status prefix##_mix(double s, E* a, uint32_t a_len, double t, const E* b,               \
+  tarvex_status prefix##_mix(double s, E* a, uint32_t a_len, double t, const E* b,                \
                              uint32_t b_len) noexcept {                                           \
-    return Run([&] { Vec::Mix(s, Span(a, a_len), t, Span(b, b_len)); });                         \
+    return TARVEX_C_RUN(Vec, Mix, s, TARVEX_C_VEC(a), t, TARVEX_C_VEC(b));                        \
   }                                                                                               \
-  tarvex_status prefix##_modify(E* a, uint32_t a_len, double s, const E* b, uint32_t b_len,      \
+  tarvex_status prefix##_modify(E* a, uint32_t a_len, double s, const E* b, uint32_t b_len,       \
                                 bool* result) noexcept {                                          \
-    return Compute(result, [&] { return Vec::Modify(Span(a, a_len), s, Span(b, b_len)); });      \
+    return TARVEX_C_COMPUTE(result, Vec, Modify, TARVEX_C_VEC(a), s, TARVEX_C_VEC(b));            \
   }                                                                                               \
-  tarvex_status prefix##_norm(const E* a, uint32_t a_len, double* result) noexcept {             \
-    return Compute(result, [&] { return Vec::Norm(Span(a, a_len)); });                           \
+  tarvex_status prefix##_norm(const E* a, uint32_t a_len, double* result) noexcept {              \
+    return TARVEX_C_COMPUTE(result, Vec, Norm, TARVEX_C_VEC(a));                                  \
   }                                                                                               \
-  tarvex_status prefix##_norm_sqr(const E* a, uint32_t a_len, double* result) noexcept {         \
-    return Compute(result, [&] { return Vec::NormSqr(Span(a, a_len)); });                        \
+  tarvex_status prefix##_norm_sqr(const E* a, uint32_t a_len, double* result) noexcept {          \
+    return TARVEX_C_COMPUTE(result, Vec, NormSqr, TARVEX_C_VEC(a));                               \
   }                                                                                               \
-  tarvex_status prefix##_dir(E* a, uint32_t a_len, double* result) noexcept {                    \
-    return Compute(result, [&] { return Vec::Dir(Span(a, a_len)); });                            \
+  tarvex_status prefix##_dir(E* a, uint32_t a_len, double* result) noexcept {                     \
+    return TARVEX_C_COMPUTE(result, Vec, Dir, TARVEX_C_VEC(a));                                   \
   }                                                                                               \
-  tarvex_status prefix##_dist(const E* a, uint32_t a_len, const E* b, uint32_t b_len,            \
+  tarvex_status prefix##_dist(const E* a, uint32_t a_len, const E* b, uint32_t b_len,             \
                               double* result) noexcept {                                          \
-    return Compute(result, [&] { return Vec::Dist(Span(a, a_len), Span(b, b_len)); });          \
+    return TARVEX_C_COMPUTE(result, Vec, Dist, TARVEX_C_VEC(a), TARVEX_C_VEC(b));                 \
   }                                                                                               \
-  tarvex_status prefix##_dist_sqr(const E* a, uint32_t a_len, const E* b, uint32_t b_len,        \
+  tarvex_status prefix##_dist_sqr(const E* a, uint32_t a_len, const E* b, uint32_t b_len,         \
                                   double* result) noexcept {                                      \
-    return Compute(result, [&] { return Vec::DistSqr(Span(a, a_len), Span(b, b_len)); });       \
+    return TARVEX_C_COMPUTE(result, Vec, DistSqr, TARVEX_C_VEC(a), TARVEX_C_VEC(b));              \
   }                                                                                               \
-  tarvex_status prefix##_linf_norm(const E* a, uint32_t a_len, double* result) noexcept {        \
-    return Compute(result, [&] { return Vec::LInfNorm(Span(a, a_len)); });                       \
+  tarvex_status prefix##_linf_norm(const E* a, uint32_t a_len, double* result) noexcept {         \
+    return TARVEX_C_COMPUTE(result, Vec, LInfNorm, TARVEX_C_VEC(a));                              \
   }                                                                                               \
-  tarvex_status prefix##_linf_dist(const E* a, uint32_t a_len, const E* b, uint32_t b_len,       \
+  tarvex_status prefix##_linf_dist(const E* a, uint32_t a_len, const E* b, uint32_t b_len,        \
                                    double* result) noexcept {                                     \
-    return Compute(result, [&] { return Vec::LInfDist(Span(a, a_len), Span(b, b_len)); });      \
+    return TARVEX_C_COMPUTE(result, Vec, LInfDist, TARVEX_C_VEC(a), TARVEX_C_VEC(b));             \
   }                                                                                               \
-  tarvex_status prefix##_linf_dir(E* s, uint32_t s_len, double* result) noexcept {               \
-    return Compute(result, [&] { return Vec::LInfDir(Span(s, s_len)); });                        \
+  tarvex_status prefix##_linf_dir(E* s, uint32_t s_len, double* result) noexcept {                \
+    return TARVEX_C_COMPUTE(result, Vec, LInfDir, TARVEX_C_VEC(s));                               \
   }                                                                                               \
-  tarvex_status prefix##_dot(const E* a, uint32_t a_len, const E* b, uint32_t b_len,             \
+  tarvex_status prefix##_dot(const E* a, uint32_t a_len, const E* b, uint32_t b_len,              \
                              double* result) noexcept {                                           \
-    return Compute(result, [&] { return Vec::Dot(Span(a, a_len), Span(b, b_len)); });           \
+    return TARVEX_C_COMPUTE(result, Vec, Dot, TARVEX_C_VEC(a), TARVEX_C_VEC(b));                  \
   }                                                                                               \
-  tarvex_status prefix##_cos(const E* a, uint32_t a_len, const E* b, uint32_t b_len,             \
+  tarvex_status prefix##_cos(const E* a, uint32_t a_len, const E* b, uint32_t b_len,              \
                              double* result) noexcept {                                           \
-    return Compute(result, [&] { return Vec::Cos(Span(a, a_len), Span(b, b_len)); });           \
+    return TARVEX_C_COMPUTE(result, Vec, Cos, TARVEX_C_VEC(a), TARVEX_C_VEC(b));                  \
   }                                                                                               \
-  tarvex_status prefix##_sin(const E* a, uint32_t a_len, const E* b, uint32_t b_len,             \
+  tarvex_status prefix##_sin(const E* a, uint32_t a_len, const E* b, uint32_t b_len,              \
                              double* result) noexcept {                                           \
-    return Compute(result, [&] { return Vec::Sin(Span(a, a_len), Span(b, b_len)); });           \
+    return TARVEX_C_COMPUTE(result, Vec, Sin, TARVEX_C_VEC(a), TARVEX_C_VEC(b));                  \
   }                                                                                               \
-  tarvex_status prefix##_decompose(E* a, uint32_t a_len, E* b, uint32_t b_len) noexcept {        \
-    return Run([&] { Vec::Decompose(Span(a, a_len), Span(b, b_len)); });                         \
+  tarvex_status prefix##_decompose(E* a, uint32_t a_len, E* b, uint32_t b_len) noexcept {         \
+    return TARVEX_C_RUN(Vec, Decompose, TARVEX_C_VEC(a), TARVEX_C_VEC(b));                        \
   }                                                                                               \
-  tarvex_status prefix##_triangularize(E* m, uint32_t m_rows, uint32_t m_cols,                   \
+  tarvex_status prefix##_triangularize(E* m, uint32_t m_rows, uint32_t m_cols,                    \
                                        bool total) noexcept {                                     \
-    return Run([&] { Vec::Triangularize(View(m, m_rows, m_cols), total); });                     \
+    return TARVEX_C_RUN(Vec, Triangularize, TARVEX_C_MAT(m), total);                              \
   }                                                                                               \
-  tarvex_status prefix##_to_real(const E* a, uint32_t a_len, float* c, uint32_t c_len) noexcept {\
-    return Run([&] { Vec::ToReal(Span(a, a_len), Span(c, c_len)); });                            \
+  tarvex_status prefix##_to_real(const E* a, uint32_t a_len, float* c, uint32_t c_len) noexcept { \
+    return TARVEX_C_RUN(Vec, ToReal, TARVEX_C_VEC(a), TARVEX_C_VEC(c));                           \
   }                                                                                               \
-  tarvex_status prefix##_to_long_real(const E* a, uint32_t a_len, double* c,                     \
+  tarvex_status prefix##_to_long_real(const E* a, uint32_t a_len, double* c,                      \
                                       uint32_t c_len) noexcept {                                  \
-    return Run([&] { Vec::ToLongReal(Span(a, a_len), Span(c, c_len)); });                        \
+    return TARVEX_C_RUN(Vec, ToLongReal, TARVEX_C_VEC(a), TARVEX_C_VEC(c));                       \
   }                                                                                               \
-  tarvex_status prefix##_from_real(E* a, uint32_t a_len, const float* c,                         \
+  tarvex_status prefix##_from_real(E* a, uint32_t a_len, const float* c,                          \
                                    uint32_t c_len) noexcept {                                     \
-    return Run([&] { Vec::FromReal(Span(a, a_len), Span(c, c_len)); });                          \
+    return TARVEX_C_RUN(Vec, FromReal, TARVEX_C_VEC(a), TARVEX_C_VEC(c));                         \
   }                                                                                               \
-  tarvex_status prefix##_from_long_real(E* a, uint32_t a_len, const double* c,                   \
+  tarvex_status prefix##_from_long_real(E* a, uint32_t a_len, const double* c,                    \
                                         uint32_t c_len) noexcept {                                \
-    return Run([&] { Vec::FromLongReal(Span(a, a_len), Span(c, c_len)); });                      \
+    return TARVEX_C_RUN(Vec, FromLongReal, TARVEX_C_VEC(a), TARVEX_C_VEC(c));                     \
   }                                                                                               \
-  tarvex_status prefix##_urandom(E* a, uint32_t a_len, const tarvex_random_source* rnd,          \
+  tarvex_status prefix##_urandom(E* a, uint32_t a_len, const tarvex_random_source* rnd,           \
                                  double min, double max) noexcept {                               \
-    return Run([&] {                                                                              \
-      CRandom source(*rnd);                                                                       \
-      Vec::URandom(Span(a, a_len), source, min, max);                                            \
+    return Run(Vec::kModule, "URandom", [&](const Call& call) {                                   \
+      CRandom source(SourceFor<E>(call, rnd, Distribution::kUniform));                            \
+      Vec::URandom(TARVEX_C_VEC(a), source, min, max);                                            \
     });                                                                                           \
   }                                                                                               \
-  tarvex_status prefix##_nrandom(E* a, uint32_t a_len, const tarvex_random_source* rnd,          \
+  tarvex_status prefix##_nrandom(E* a, uint32_t a_len, const tarvex_random_source* rnd,           \
                                  double avg, double dev) noexcept {                               \
-    return Run([&] {                                                                              \
-      CRandom source(*rnd);                                                                       \
-      Vec::NRandom(Span(a, a_len), source, avg, dev);                                            \
+    return Run(Vec::kModule, "NRandom", [&](const Call& call) {                                   \
+      CRandom source(SourceFor<E>(call, rnd, Distribution::kGaussian));                           \
+      Vec::NRandom(TARVEX_C_VEC(a), source, avg, dev);                                            \
     });                                                                                           \
   }                                                                                               \
-  tarvex_status prefix##_print(const tarvex_writer* wr, const E* a, uint32_t a_len,              \
+  tarvex_status prefix##_print(const tarvex_writer* wr, const E* a, uint32_t a_len,               \
                                tarvex_text lp, tarvex_text sep, tarvex_text rp,                   \
                                const CFormat<E>* fmt) noexcept {                                  \
-    return Run([&] {                                                                              \
-      CWriter writer(*wr);                                                                        \
-      CFormatter<E> formatter(fmt);                                                               \
-      Vec::Print(writer, Span(a, a_len), Text(lp), Text(sep), Text(rp), formatter);              \
+    return Run(Vec::kModule, "Print", [&](const Call& call) {                                     \
+      CWriter writer(call, wr);                                                                   \
+      CFormatter<E> formatter(call, fmt);                                                         \
+      Vec::Print(writer, TARVEX_C_VEC(a), TARVEX_C_TEXT(lp), TARVEX_C_TEXT(sep),                  \
+                 TARVEX_C_TEXT(rp), formatter);                                                   \
     });                                                                                           \
   }                                                                                               \
-  tarvex_status prefix##_to_text(const E* m, uint32_t m_len, char** text,                        \
+  tarvex_status prefix##_to_text(const E* m, uint32_t m_len, char** text,                         \
                                  size_t* length) noexcept {                                       \
-    return ReturnText(text, length, [&] { return Vec::ToText(Span(m, m_len)); });               \
+    return TARVEX_C_TO_TEXT(Vec, TARVEX_C_VEC(m));                                                \
   }
 
 #define TARVEX_C_MATRIX_INSTANCE(prefix, Mat, E)                                                  \
-  tarvex_status prefix##_nrows(const E* m, uint32_t m_rows, uint32_t m_cols,                     \
+  tarvex_status prefix##_nrows(const E* m, uint32_t m_rows, uint32_t m_cols,                      \
                                uint32_t* result) noexcept {                                       \
-    return Compute(result, [&] { return Mat::NRows(View(m, m_rows, m_cols)); });                 \
+    return TARVEX_C_COMPUTE(result, Mat, NRows, TARVEX_C_MAT(m));                                 \
   }                                                                                               \
-  tarvex_status prefix##_ncols(const E* m, uint32_t m_rows, uint32_t m_cols,                     \
+  tarvex_status prefix##_ncols(const E* m, uint32_t m_rows, uint32_t m_cols,                      \
                                uint32_t* result) noexcept {                                       \
-    return Compute(result, [&] { return Mat::NCols(View(m, m_rows, m_cols)); });                 \
+    return TARVEX_C_COMPUTE(result, Mat, NCols, TARVEX_C_MAT(m));                                 \
   }                                                                                               \
-  tarvex_status prefix##_fill(E* m, uint32_t m_rows, uint32_t m_cols, double x) noexcept {       \
-    return Run([&] { Mat::Fill(View(m, m_rows, m_cols), x); });                                  \
+  tarvex_status prefix##_fill(E* m, uint32_t m_rows, uint32_t m_cols, double x) noexcept {        \
+    return TARVEX_C_RUN(Mat, Fill, TARVEX_C_MAT(m), x);                                           \
   }                                                                                               \
-  tarvex_status prefix##_identity(E* m, uint32_t m_rows, uint32_t m_cols) noexcept {             \
-    return Run([&] { Mat::Identity(View(m, m_rows, m_cols)); });                                 \
+  tarvex_status prefix##_identity(E* m, uint32_t m_rows, uint32_t m_cols) noexcept {              \
+    return TARVEX_C_RUN(Mat, Identity, TARVEX_C_MAT(m));                                          \
   }                                                                                               \
-  tarvex_status prefix##_diagonal(E* m, uint32_t m_rows, uint32_t m_cols, const double* a,       \
+  tarvex_status prefix##_diagonal(E* m, uint32_t m_rows, uint32_t m_cols, const double* a,        \
                                   uint32_t a_len) noexcept {                                      \
-    return Run([&] { Mat::Diagonal(View(m, m_rows, m_cols), Span(a, a_len)); });                 \
+    return TARVEX_C_RUN(Mat, Diagonal, TARVEX_C_MAT(m), TARVEX_C_VEC(a));                         \
   }                                                                                               \
-  tarvex_status prefix##_get(const E* m, uint32_t m_rows, uint32_t m_cols, uint32_t i,           \
+  tarvex_status prefix##_get(const E* m, uint32_t m_rows, uint32_t m_cols, uint32_t i,            \
                              uint32_t j, double* result) noexcept {                               \
-    return Compute(result, [&] { return Mat::Get(View(m, m_rows, m_cols), i, j); });             \
+    return TARVEX_C_COMPUTE(result, Mat, Get, TARVEX_C_MAT(m), i, j);                             \
   }                                                                                               \
-  tarvex_status prefix##_set(E* a, uint32_t a_rows, uint32_t a_cols, uint32_t i, uint32_t j,     \
+  tarvex_status prefix##_set(E* a, uint32_t a_rows, uint32_t a_cols, uint32_t i, uint32_t j,      \
                              double x) noexcept {                                                 \
-    return Run([&] { Mat::Set(View(a, a_rows, a_cols), i, j, x); });                             \
+    return TARVEX_C_RUN(Mat, Set, TARVEX_C_MAT(a), i, j, x);                                      \
   }                                                                                               \
-  tarvex_status prefix##_map_row(const E* a, uint32_t a_len, const E* m, uint32_t m_rows,        \
+  tarvex_status prefix##_map_row(const E* a, uint32_t a_len, const E* m, uint32_t m_rows,         \
                                  uint32_t m_cols, E* r, uint32_t r_len) noexcept {                \
-    return Run([&] { Mat::MapRow(Span(a, a_len), View(m, m_rows, m_cols), Span(r, r_len)); });  \
+    return TARVEX_C_RUN(Mat, MapRow, TARVEX_C_VEC(a), TARVEX_C_MAT(m), TARVEX_C_VEC(r));          \
   }                                                                                               \
-  tarvex_status prefix##_map_col(const E* m, uint32_t m_rows, uint32_t m_cols, const E* a,       \
+  tarvex_status prefix##_map_col(const E* m, uint32_t m_rows, uint32_t m_cols, const E* a,        \
                                  uint32_t a_len, E* r, uint32_t r_len) noexcept {                 \
-    return Run([&] { Mat::MapCol(View(m, m_rows, m_cols), Span(a, a_len), Span(r, r_len)); });  \
+    return TARVEX_C_RUN(Mat, MapCol, TARVEX_C_MAT(m), TARVEX_C_VEC(a), TARVEX_C_VEC(r));          \
   }                                                                                               \
-  tarvex_status prefix##_mul(const E* m, uint32_t m_rows, uint32_t m_cols, const E* n,           \
-                             uint32_t n_rows, uint32_t n_cols, E* r, uint32_t r_rows,            \
+  tarvex_status prefix##_mul(const E* m, uint32_t m_rows, uint32_t m_cols, const E* n,            \
+                             uint32_t n_rows, uint32_t n_cols, E* r, uint32_t r_rows,             \
                              uint32_t r_cols) noexcept {                                          \
-    return Run([&] {                                                                              \
-      Mat::Mul(View(m, m_rows, m_cols), View(n, n_rows, n_cols), View(r, r_rows, r_cols));       \
-    });                                                                                           \
+    return TARVEX_C_RUN(Mat, Mul, TARVEX_C_MAT(m), TARVEX_C_MAT(n), TARVEX_C_MAT(r));             \
   }                                                                                               \
-  tarvex_status prefix##_triangularize(E* m, uint32_t m_rows, uint32_t m_cols,                   \
+  tarvex_status prefix##_triangularize(E* m, uint32_t m_rows, uint32_t m_cols,                    \
                                        bool total) noexcept {                                     \
-    return Run([&] { Mat::Triangularize(View(m, m_rows, m_cols), total); });                     \
+    return TARVEX_C_RUN(Mat, Triangularize, TARVEX_C_MAT(m), total);                              \
   }                                                                                               \
-  tarvex_status prefix##_to_real(const E* m, uint32_t m_rows, uint32_t m_cols, float* c,         \
+  tarvex_status prefix##_to_real(const E* m, uint32_t m_rows, uint32_t m_cols, float* c,          \
                                  uint32_t c_rows, uint32_t c_cols) noexcept {                     \
-    return Run([&] { Mat::ToReal(View(m, m_rows, m_cols), View(c, c_rows, c_cols)); });          \
+    return TARVEX_C_RUN(Mat, ToReal, TARVEX_C_MAT(m), TARVEX_C_MAT(c));                           \
   }                                                                                               \
-  tarvex_status prefix##_to_long_real(const E* m, uint32_t m_rows, uint32_t m_cols, double* c,   \
+  tarvex_status prefix##_to_long_real(const E* m, uint32_t m_rows, uint32_t m_cols, double* c,    \
                                       uint32_t c_rows, uint32_t c_cols) noexcept {                \
-    return Run([&] { Mat::ToLongReal(View(m, m_rows, m_cols), View(c, c_rows, c_cols)); });      \
+    return TARVEX_C_RUN(Mat, ToLongReal, TARVEX_C_MAT(m), TARVEX_C_MAT(c));                       \
   }                                                                                               \
-  tarvex_status prefix##_from_real(E* a, uint32_t a_rows, uint32_t a_cols, const float* c,       \
+  tarvex_status prefix##_from_real(E* a, uint32_t a_rows, uint32_t a_cols, const float* c,        \
                                    uint32_t c_rows, uint32_t c_cols) noexcept {                   \
-    return Run([&] { Mat::FromReal(View(a, a_rows, a_cols), View(c, c_rows, c_cols)); });        \
+    return TARVEX_C_RUN(Mat, FromReal, TARVEX_C_MAT(a), TARVEX_C_MAT(c));                         \
   }                                                                                               \
-  tarvex_status prefix##_from_long_real(E* a, uint32_t a_rows, uint32_t a_cols, const double* c, \
+  tarvex_status prefix##_from_long_real(E* a, uint32_t a_rows, uint32_t a_cols, const double* c,  \
                                         uint32_t c_rows, uint32_t c_cols) noexcept {              \
-    return Run([&] { Mat::FromLongReal(View(a, a_rows, a_cols), View(c, c_rows, c_cols)); });    \
+    return TARVEX_C_RUN(Mat, FromLongReal, TARVEX_C_MAT(a), TARVEX_C_MAT(c));                     \
   }                                                                                               \
-  tarvex_status prefix##_print(const tarvex_writer* wr, const E* m, uint32_t m_rows,             \
+  tarvex_status prefix##_print(const tarvex_writer* wr, const E* m, uint32_t m_rows,              \
                                uint32_t m_cols, tarvex_text olp, tarvex_text osep,                \
                                tarvex_text orp, tarvex_text ilp, tarvex_text isep,                \
                                tarvex_text irp, const CFormat<E>* fmt, bool align) noexcept {     \
-    return Run([&] {                                                                              \
-      CWriter writer(*wr);                                                                        \
-      CFormatter<E> formatter(fmt);                                                               \
-      Mat::Print(writer, View(m, m_rows, m_cols), Text(olp), Text(osep), Text(orp), Text(ilp),   \
-                 Text(isep), Text(irp), formatter, align);                                        \
+    return Run(Mat::kModule, "Print", [&](const Call& call) {                                     \
+      CWriter writer(call, wr);                                                                   \
+      CFormatter<E> formatter(call, fmt);                                                         \
+      Mat::Print(writer, TARVEX_C_MAT(m), TARVEX_C_TEXT(olp), TARVEX_C_TEXT(osep),                \
+                 TARVEX_C_TEXT(orp), TARVEX_C_TEXT(ilp), TARVEX_C_TEXT(isep), TARVEX_C_TEXT(irp), \
+                 formatter, align);                                                               \
     });                                                                                           \
   }                                                                                               \
-  tarvex_status prefix##_to_text(const E* m, uint32_t m_rows, uint32_t m_cols, char** text,      \
+  tarvex_status prefix##_to_text(const E* m, uint32_t m_rows, uint32_t m_cols, char** text,       \
                                  size_t* length) noexcept {                                       \
-    return ReturnText(text, length, [&] { return Mat::ToText(View(m, m_rows, m_cols)); });      \
+    return TARVEX_C_TO_TEXT(Mat, TARVEX_C_MAT(m));                                                \
   }
 
 #define TARVEX_C_GAUSS_ELIM_INSTANCE(prefix, Elim, E)                                             \
-  tarvex_status prefix##_triangularize(E* m, uint32_t m_rows, uint32_t m_cols,                   \
+  tarvex_status prefix##_triangularize(E* m, uint32_t m_rows, uint32_t m_cols,                    \
                                        bool total) noexcept {                                     \
-    return Run([&] { Elim::Triangularize(View(m, m_rows, m_cols), total); });                    \
+    return TARVEX_C_RUN(Elim, Triangularize, TARVEX_C_MAT(m), total);                             \
+  }
+
+#define TARVEX_C_SOLVER_INSTANCE(prefix, Solver, E)                                               \
+  tarvex_status prefix##_solve(E* ab, uint32_t ab_rows, uint32_t ab_cols,                         \
+                               tarvex_solve_status* result) noexcept {                            \
+    return TARVEX_C_COMPUTE(result, Solver, Solve, TARVEX_C_MAT(ab));                             \
+  }                                                                                               \
+  tarvex_status prefix##_determinant(E* a, uint32_t a_rows, uint32_t a_cols,                      \
+                                     double* result) noexcept {                                   \
+    return TARVEX_C_COMPUTE(result, Solver, Determinant, TARVEX_C_MAT(a));                        \
+  }                                                                                               \
+  tarvex_status prefix##_inverse(E* ai, uint32_t ai_rows, uint32_t ai_cols,                       \
+                                 tarvex_solve_status* result) noexcept {                          \
+    return TARVEX_C_COMPUTE(result, Solver, Inverse, TARVEX_C_MAT(ai));                           \
   }
 // clang-format on
 
@@ -446,6 +564,42 @@ tarvex_seeded_random* tarvex_seeded_random_create(uint64_t seed) noexcept {
   return new (std::nothrow) tarvex_seeded_random{tarvex::SeededRandom(seed)};
 }
 
+unsigned tarvex_thread_count(void) noexcept { return tarvex::ThreadCount(); }
+
+unsigned tarvex_set_thread_count(unsigned count) noexcept { return tarvex::SetThreadCount(count); }
+
+// The names live in the library's list of targets, made at its first use: without memory for
+// it there is no name to give.
+tarvex_text tarvex_kernel_target(void) noexcept {
+  try {
+    return tarvex::c_api::TextOf(tarvex::KernelTarget());
+  } catch (const std::bad_alloc&) {
+    return {"", 0};
+  }
+}
+
+size_t tarvex_kernel_targets(tarvex_text* targets, size_t capacity) noexcept {
+  try {
+    const std::vector<std::string_view> names = tarvex::KernelTargets();
+    if (targets != nullptr) {
+      const auto filled = static_cast<std::ptrdiff_t>(std::min(capacity, names.size()));
+      std::transform(names.begin(), names.begin() + filled, targets, tarvex::c_api::TextOf);
+    }
+    return names.size();
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+bool tarvex_set_kernel_target(tarvex_text name) noexcept {
+  if (name.data == nullptr && name.length != 0) return false;
+  try {
+    return tarvex::SetKernelTarget({name.data, name.length});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 void tarvex_seeded_random_destroy(tarvex_seeded_random* random) noexcept { delete random; }
 
 tarvex_random_source tarvex_seeded_random_source(tarvex_seeded_random* random) noexcept {
@@ -463,5 +617,7 @@ TARVEX_C_MATRIX_INSTANCE(tarvex_rmxn, tarvex::RMxN, float)
 TARVEX_C_MATRIX_INSTANCE(tarvex_lrmxn, tarvex::LRMxN, double)
 TARVEX_C_GAUSS_ELIM_INSTANCE(tarvex_gauss_elim_real, tarvex::GaussElimReal, float)
 TARVEX_C_GAUSS_ELIM_INSTANCE(tarvex_gauss_elim_long_real, tarvex::GaussElimLongReal, double)
+TARVEX_C_SOLVER_INSTANCE(tarvex_solver_real, tarvex::SolverReal, float)
+TARVEX_C_SOLVER_INSTANCE(tarvex_solver_long_real, tarvex::SolverLongReal, double)
 
 }  // extern "C"

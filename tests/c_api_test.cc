@@ -4,24 +4,34 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <limits>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "matrix_test_support.h"
 #include "tarvex/gauss_elim_real.h"
+#include "tarvex/kernel_target.h"
 #include "tarvex/lrmxn.h"
 #include "tarvex/lrn.h"
 #include "tarvex/random.h"
 #include "tarvex/rmxn.h"
 #include "tarvex/rn.h"
+#include "tarvex/solver_long_real.h"
+#include "tarvex/solver_real.h"
 #include "tarvex/tarvex.h"
+#include "tarvex/threads.h"
 #include "test_support.h"
 
 namespace tarvex {
 namespace {
 
 using testing::Bits;
+using testing::TestMatrix;
 
 std::string Str(tarvex_text text) { return std::string(text.data, text.length); }
 tarvex_text Text(const char* text) { return {text, std::char_traits<char>::length(text)}; }
@@ -354,6 +364,412 @@ TEST(CApiRandom, ACallersSourceIsDrawnOncePerElementAndMayFail) {
   ASSERT_TRUE(tarvex_last_fault(&fault));
   EXPECT_EQ(fault.instance, TARVEX_RN);
   EXPECT_EQ(fault.kind, TARVEX_ASSERTION_FAULT);
+}
+
+// The C solver of each precision, beside the C++ instance it forwards to.
+template <class E>
+struct CSolver;
+
+template <>
+struct CSolver<float> {
+  using Cxx = SolverReal;
+  static constexpr auto kSolve = &tarvex_solver_real_solve;
+  static constexpr auto kDeterminant = &tarvex_solver_real_determinant;
+  static constexpr auto kInverse = &tarvex_solver_real_inverse;
+  static constexpr tarvex_instance kInstance = TARVEX_SOLVER_REAL;
+};
+
+template <>
+struct CSolver<double> {
+  using Cxx = SolverLongReal;
+  static constexpr auto kSolve = &tarvex_solver_long_real_solve;
+  static constexpr auto kDeterminant = &tarvex_solver_long_real_determinant;
+  static constexpr auto kInverse = &tarvex_solver_long_real_inverse;
+  static constexpr tarvex_instance kInstance = TARVEX_SOLVER_LONG_REAL;
+};
+
+template <class E>
+class CApiSolver : public ::testing::Test {
+ protected:
+  using C = CSolver<E>;
+  static constexpr double kInf = std::numeric_limits<double>::infinity();
+  static constexpr double kMax = std::numeric_limits<E>::max();
+
+  static std::uint32_t Rows(const TestMatrix<E>& m) { return static_cast<std::uint32_t>(m.rows()); }
+  static std::uint32_t Cols(const TestMatrix<E>& m) { return static_cast<std::uint32_t>(m.cols()); }
+};
+
+using Precisions = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(CApiSolver, Precisions);
+
+// A status of each kind, through the C function and through the C++ one on a copy: the same
+// status and every element the same bits.
+TYPED_TEST(CApiSolver, SolveGivesTheCxxStatusAndBits) {
+  using E = TypeParam;
+  using C = typename TestFixture::C;
+  constexpr double kMax = TestFixture::kMax;
+  const struct {
+    const char* name;
+    TestMatrix<E> ab;
+    tarvex_solve_status expected;
+  } cases[] = {
+      {"exchanges, two right-hand sides",
+       {{1, 2, -1, 8, 0.1}, {-3, -1, 2, -11, 1.0 / 3}, {-2, 1, 2, -3, 7}},
+       TARVEX_SOLVED},
+      {"singular", {{1, 2, 3}, {2, 4, 6}}, TARVEX_SINGULAR},
+      {"an infinity", {{1, TestFixture::kInf, 1}, {0, 1, 1}}, TARVEX_NOT_FINITE},
+      {"a solution beyond range", {{1.0 / kMax, kMax}}, TARVEX_OVERFLOW},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestMatrix<E> ab = c.ab;
+    TestMatrix<E> expected = c.ab;
+    tarvex_solve_status status = static_cast<tarvex_solve_status>(99);
+    ASSERT_EQ(C::kSolve(ab.elements.data(), TestFixture::Rows(ab), TestFixture::Cols(ab), &status),
+              TARVEX_OK);
+    EXPECT_EQ(status, c.expected);
+    EXPECT_EQ(static_cast<int>(C::Cxx::Solve(expected)), static_cast<int>(c.expected));
+    EXPECT_EQ(ab.bits(), expected.bits());
+  }
+}
+
+// Inverse and Determinant on the same square matrices: the right half of [A | ...] is never read.
+TYPED_TEST(CApiSolver, InverseAndDeterminantGiveTheCxxStatusAndBits) {
+  using E = TypeParam;
+  using C = typename TestFixture::C;
+  const struct {
+    const char* name;
+    TestMatrix<E> a;
+    tarvex_solve_status expected;
+  } cases[] = {
+      {"invertible", {{2, 1, 0.3}, {4, 3, -1}, {0.1, 7, 5}}, TARVEX_SOLVED},
+      {"singular", {{1, 2}, {2, 4}}, TARVEX_SINGULAR},
+      {"a NaN", {{1, std::numeric_limits<double>::quiet_NaN()}, {0, 1}}, TARVEX_NOT_FINITE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t n = c.a.rows();
+    TestMatrix<E> ai(n, 2 * n, E{7});
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) ai(i, j) = c.a.elements[i * n + j];
+    }
+    TestMatrix<E> expected = ai;
+    tarvex_solve_status status = static_cast<tarvex_solve_status>(99);
+    ASSERT_EQ(
+        C::kInverse(ai.elements.data(), TestFixture::Rows(ai), TestFixture::Cols(ai), &status),
+        TARVEX_OK);
+    EXPECT_EQ(status, c.expected);
+    EXPECT_EQ(static_cast<int>(C::Cxx::Inverse(expected)), static_cast<int>(c.expected));
+    EXPECT_EQ(ai.bits(), expected.bits());
+
+    TestMatrix<E> a = c.a;
+    TestMatrix<E> a_expected = c.a;
+    double determinant = 42.0;
+    ASSERT_EQ(C::kDeterminant(a.elements.data(), TestFixture::Rows(a), TestFixture::Cols(a),
+                              &determinant),
+              TARVEX_OK);
+    EXPECT_EQ(Bits(determinant), Bits(C::Cxx::Determinant(a_expected)));
+    EXPECT_EQ(a.bits(), a_expected.bits());
+  }
+}
+
+// A shape that does not fit: the C++ fault, reported for the solver, with nothing written.
+TYPED_TEST(CApiSolver, AShapeFaultIsTheCxxFaultOfTheSolver) {
+  using E = TypeParam;
+  using C = typename TestFixture::C;
+  using Cxx = typename C::Cxx;
+  using CCall = std::function<tarvex_status(E*, std::uint32_t, std::uint32_t)>;
+  using CxxCall = std::function<void(MatrixView<E>)>;
+  const CCall solve = [](E* m, std::uint32_t rows, std::uint32_t cols) {
+    tarvex_solve_status status = TARVEX_SOLVED;
+    const tarvex_status outcome = C::kSolve(m, rows, cols, &status);
+    EXPECT_EQ(status, TARVEX_SOLVED) << "no status stored";
+    return outcome;
+  };
+  const CCall inverse = [](E* m, std::uint32_t rows, std::uint32_t cols) {
+    return C::kInverse(m, rows, cols, nullptr);
+  };
+  const CCall determinant = [](E* m, std::uint32_t rows, std::uint32_t cols) {
+    double d = 42.0;
+    const tarvex_status outcome = C::kDeterminant(m, rows, cols, &d);
+    EXPECT_EQ(d, 42.0) << "no determinant stored";
+    return outcome;
+  };
+  const struct {
+    const char* name;
+    CCall c_call;
+    CxxCall cxx_call;
+    std::uint32_t rows, cols;
+    tarvex_fault_kind kind;
+  } cases[] = {
+      {"Solve, fewer columns than rows", solve, [](MatrixView<E> m) { Cxx::Solve(m); }, 3, 2,
+       TARVEX_ASSERTION_FAULT},
+      {"Solve, no rows", solve, [](MatrixView<E> m) { Cxx::Solve(m); }, 0, 2,
+       TARVEX_SUBSCRIPT_FAULT},
+      {"Determinant, not square", determinant, [](MatrixView<E> m) { Cxx::Determinant(m); }, 2, 3,
+       TARVEX_ASSERTION_FAULT},
+      {"Inverse, not n x 2n", inverse, [](MatrixView<E> m) { Cxx::Inverse(m); }, 2, 3,
+       TARVEX_ASSERTION_FAULT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<E> m(6, E{1.5});
+    ASSERT_EQ(c.c_call(m.data(), c.rows, c.cols), TARVEX_FAULT);
+    EXPECT_EQ(m, std::vector<E>(6, E{1.5}));
+    tarvex_fault fault{};
+    ASSERT_TRUE(tarvex_last_fault(&fault));
+    EXPECT_EQ(fault.instance, C::kInstance);
+    EXPECT_EQ(fault.kind, c.kind);
+    const auto [cxx_code, cxx_message] =
+        CxxFault([&] { c.cxx_call(MatrixView<E>(m.data(), c.rows, c.cols)); });
+    EXPECT_EQ(fault.code, cxx_code);
+    EXPECT_EQ(std::string(fault.message), cxx_message);
+    EXPECT_EQ(Str(fault.instance_name), Cxx::kModule.instance);
+    EXPECT_EQ(Str(fault.source), Cxx::kModule.source);
+    EXPECT_EQ(Str(fault.generic_source), "src/solver-inl.h");
+  }
+}
+
+TEST(CApiFaults, TheSolversAreNamedInTheirRecords) {
+  std::vector<float> f(2);
+  std::vector<double> d(2);
+  tarvex_fault fault{};
+  ASSERT_EQ(tarvex_solver_real_determinant(f.data(), 1, 2, nullptr), TARVEX_FAULT);
+  ASSERT_TRUE(tarvex_last_fault(&fault));
+  EXPECT_EQ(Str(fault.instance_name), "SolverReal");
+  EXPECT_EQ(Str(fault.source), "src/solver_real.cc");
+  EXPECT_THAT(fault.message,
+              ::testing::StartsWith("tarvex: AssertionFault in SolverReal.Determinant"));
+  ASSERT_EQ(tarvex_solver_long_real_solve(d.data(), 2, 1, nullptr), TARVEX_FAULT);
+  ASSERT_TRUE(tarvex_last_fault(&fault));
+  EXPECT_EQ(Str(fault.instance_name), "SolverLongReal");
+  EXPECT_EQ(Str(fault.source), "src/solver_long_real.cc");
+  EXPECT_THAT(fault.message,
+              ::testing::StartsWith("tarvex: AssertionFault in SolverLongReal.Solve"));
+}
+
+TEST(CApiSettings, TheThreadCountIsTheCxxOne) {
+  const unsigned original = ThreadCount();
+  EXPECT_EQ(tarvex_thread_count(), original);
+  EXPECT_EQ(tarvex_set_thread_count(3), original);
+  EXPECT_EQ(ThreadCount(), 3u);
+  EXPECT_EQ(SetThreadCount(5), 3u);
+  EXPECT_EQ(tarvex_thread_count(), 5u);
+  EXPECT_EQ(tarvex_set_thread_count(0), 5u);
+  EXPECT_EQ(tarvex_thread_count(), original) << "0 restores the default";
+}
+
+TEST(CApiSettings, KernelTargetsAreListedAndSwitchedAsInCxx) {
+  const std::vector<std::string_view> cxx_targets = KernelTargets();
+  ASSERT_FALSE(cxx_targets.empty());
+  EXPECT_EQ(tarvex_kernel_targets(nullptr, 0), cxx_targets.size());
+  // One slot more than there are targets, and one fewer: each filled up to its capacity only.
+  const tarvex_text untouched = Text("untouched");
+  std::vector<tarvex_text> all(cxx_targets.size() + 1, untouched);
+  ASSERT_EQ(tarvex_kernel_targets(all.data(), all.size()), cxx_targets.size());
+  for (std::size_t i = 0; i < cxx_targets.size(); ++i) EXPECT_EQ(Str(all[i]), cxx_targets[i]);
+  EXPECT_EQ(all.back().data, untouched.data);
+  std::vector<tarvex_text> first(2, untouched);
+  ASSERT_EQ(tarvex_kernel_targets(first.data(), 1), cxx_targets.size());
+  EXPECT_EQ(Str(first[0]), cxx_targets[0]);
+  EXPECT_EQ(first[1].data, untouched.data);
+
+  const std::string original(KernelTarget());
+  EXPECT_EQ(Str(tarvex_kernel_target()), original);
+  for (const std::string_view target : cxx_targets) {
+    // A copy, so that the name is matched by its text, not by its address.
+    const std::string name(target);
+    ASSERT_TRUE(tarvex_set_kernel_target(Text(name.c_str())));
+    EXPECT_EQ(KernelTarget(), target);
+    EXPECT_EQ(Str(tarvex_kernel_target()), target);
+  }
+  const std::string last(KernelTarget());
+  EXPECT_FALSE(tarvex_set_kernel_target(Text("no such target")));
+  EXPECT_FALSE(tarvex_set_kernel_target(tarvex_text{nullptr, 4}));
+  EXPECT_FALSE(tarvex_set_kernel_target(tarvex_text{nullptr, 0}));
+  EXPECT_EQ(KernelTarget(), last) << "a refused name changes nothing";
+  EXPECT_TRUE(SetKernelTarget(original));
+}
+
+// NULL for an argument the operation would read or write: a fault of the operation's instance,
+// told before anything is written, and the same NULL with nothing to read or write is valid.
+struct NullArguments {
+  std::vector<float> f = std::vector<float>(4, 7.0f);
+  std::vector<double> d = std::vector<double>(4, 7.0);
+  double result = 42.0;
+  tarvex_solve_status status = static_cast<tarvex_solve_status>(99);
+  StringSink sink;
+  tarvex_writer writer{&sink, &PutText};
+  Counter counter;
+  tarvex_random_source source{&counter, &Count<float>, &Count<double>, &Count<float>,
+                              &Count<double>};
+  char* text = nullptr;
+  std::size_t length = 0;
+
+  bool Untouched() const {
+    return f == std::vector<float>(4, 7.0f) && d == std::vector<double>(4, 7.0) && result == 42.0 &&
+           status == 99 && sink.text.empty() && sink.calls == 0 && counter.draws == 0 &&
+           text == nullptr && length == 0;
+  }
+};
+
+struct NullCase {
+  const char* name;
+  std::function<tarvex_status(NullArguments&)> call;
+  tarvex_instance instance;
+  const char* message;  // what the record's message holds
+};
+
+void PrintTo(const NullCase& c, std::ostream* out) { *out << c.name; }
+
+class CApiNull : public ::testing::TestWithParam<NullCase> {};
+
+TEST_P(CApiNull, IsAnAssertionFaultNamingTheArgumentWithNothingWritten) {
+  const NullCase& c = GetParam();
+  NullArguments arguments;
+  ASSERT_EQ(c.call(arguments), TARVEX_FAULT);
+  EXPECT_TRUE(arguments.Untouched());
+  tarvex_fault fault{};
+  ASSERT_TRUE(tarvex_last_fault(&fault));
+  EXPECT_EQ(fault.instance, c.instance);
+  EXPECT_EQ(fault.kind, TARVEX_ASSERTION_FAULT);
+  EXPECT_EQ(fault.line, fault.code >> 4);
+  EXPECT_THAT(fault.message, ::testing::StartsWith("tarvex: AssertionFault in "));
+  EXPECT_THAT(fault.message, ::testing::HasSubstr(c.message));
+}
+
+const tarvex_text kNullText{nullptr, 1};
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CApiNull,
+    ::testing::Values(
+        NullCase{"FirstVector",
+                 [](NullArguments& x) { return tarvex_rn_add(nullptr, 4, x.f.data(), 4); },
+                 TARVEX_RN, "in RN.Add: a is NULL with length 4 (code "},
+        NullCase{
+            "SecondVector",
+            [](NullArguments& x) { return tarvex_lrn_dot(x.d.data(), 4, nullptr, 4, &x.result); },
+            TARVEX_LRN, "in LRN.Dot: b is NULL with length 4 (code "},
+        NullCase{"Weights",
+                 [](NullArguments& x) { return tarvex_lrn_weigh(nullptr, 4, x.d.data(), 4); },
+                 TARVEX_LRN, "in LRN.Weigh: w is NULL"},
+        NullCase{"ConversionTarget",
+                 [](NullArguments& x) { return tarvex_rn_to_long_real(x.f.data(), 4, nullptr, 4); },
+                 TARVEX_RN, "in RN.ToLongReal: c is NULL"},
+        NullCase{"MiddleMatrix",
+                 [](NullArguments& x) {
+                   return tarvex_rmxn_mul(x.f.data(), 2, 2, nullptr, 2, 2, x.f.data(), 2, 2);
+                 },
+                 TARVEX_RMXN, "in RMxN.Mul: n is NULL with 2 x 2 elements (code "},
+        NullCase{"ProductOutput",
+                 [](NullArguments& x) {
+                   return tarvex_lrmxn_map_col(x.d.data(), 2, 2, x.d.data(), 2, nullptr, 2);
+                 },
+                 TARVEX_LRMXN, "in LRMxN.MapCol: r is NULL with length 2"},
+        NullCase{"ForwardedElimination",
+                 [](NullArguments&) { return tarvex_rn_triangularize(nullptr, 2, 2, true); },
+                 TARVEX_RN, "in RN.Triangularize: m is NULL"},
+        NullCase{"Elimination",
+                 [](NullArguments&) {
+                   return tarvex_gauss_elim_long_real_triangularize(nullptr, 2, 2, false);
+                 },
+                 TARVEX_GAUSS_ELIM_LONG_REAL, "in GaussElimLongReal.Triangularize: m is NULL"},
+        NullCase{
+            "System",
+            [](NullArguments& x) { return tarvex_solver_real_solve(nullptr, 2, 3, &x.status); },
+            TARVEX_SOLVER_REAL, "in SolverReal.Solve: ab is NULL with 2 x 3 elements"},
+        NullCase{"Determinant",
+                 [](NullArguments& x) {
+                   return tarvex_solver_long_real_determinant(nullptr, 2, 2, &x.result);
+                 },
+                 TARVEX_SOLVER_LONG_REAL, "in SolverLongReal.Determinant: a is NULL"},
+        NullCase{"Writer",
+                 [](NullArguments& x) {
+                   return tarvex_rn_print(nullptr, x.f.data(), 4, Text("("), Text(" "), Text(")"),
+                                          nullptr);
+                 },
+                 TARVEX_RN, "in RN.Print: wr is NULL"},
+        NullCase{"PutText",
+                 [](NullArguments& x) {
+                   x.writer.put_text = nullptr;
+                   return tarvex_lrmxn_print(&x.writer, x.d.data(), 2, 2, Text(""), Text(""),
+                                             Text(""), Text(""), Text(""), Text(""), nullptr, true);
+                 },
+                 TARVEX_LRMXN, "in LRMxN.Print: wr.put_text is NULL"},
+        NullCase{"Bracket",
+                 [](NullArguments& x) {
+                   return tarvex_rmxn_print(&x.writer, x.f.data(), 2, 2, Text("("), Text(" "),
+                                            Text(")"), Text("("), Text(" "), kNullText, nullptr,
+                                            false);
+                 },
+                 TARVEX_RMXN, "in RMxN.Print: irp is NULL with length 1"},
+        NullCase{"Separator",
+                 [](NullArguments& x) {
+                   return tarvex_lrn_print(&x.writer, x.d.data(), 4, Text("("), kNullText,
+                                           Text(")"), nullptr);
+                 },
+                 TARVEX_LRN, "in LRN.Print: sep is NULL"},
+        NullCase{"FormatFunction",
+                 [](NullArguments& x) {
+                   const tarvex_format_long_real format{nullptr, nullptr};
+                   return tarvex_lrn_print(&x.writer, x.d.data(), 4, Text("("), Text(" "),
+                                           Text(")"), &format);
+                 },
+                 TARVEX_LRN, "in LRN.Print: fmt.format is NULL"},
+        NullCase{
+            "RandomSource",
+            [](NullArguments& x) { return tarvex_rn_urandom(x.f.data(), 4, nullptr, 0.0, 1.0); },
+            TARVEX_RN, "in RN.URandom: rnd is NULL"},
+        NullCase{"TheDrawOfTheFill",
+                 [](NullArguments& x) {
+                   x.source.gaussian_long_real = nullptr;
+                   return tarvex_lrn_nrandom(x.d.data(), 4, &x.source, 0.0, 1.0);
+                 },
+                 TARVEX_LRN, "in LRN.NRandom: rnd.gaussian_long_real is NULL"},
+        NullCase{
+            "TextPointer",
+            [](NullArguments& x) { return tarvex_rn_to_text(x.f.data(), 4, nullptr, &x.length); },
+            TARVEX_RN, "in RN.ToText: text is NULL"},
+        NullCase{"MatrixOfAText",
+                 [](NullArguments& x) {
+                   return tarvex_lrmxn_to_text(nullptr, 2, 2, &x.text, &x.length);
+                 },
+                 TARVEX_LRMXN, "in LRMxN.ToText: m is NULL"}),
+    [](const ::testing::TestParamInfo<NullCase>& info) { return info.param.name; });
+
+TEST(CApiNullEmpty, NullWithNothingToReadOrWriteIsValid) {
+  NullArguments x;
+  EXPECT_EQ(tarvex_rn_norm(nullptr, 0, &x.result), TARVEX_OK);
+  EXPECT_EQ(x.result, 0.0);
+  EXPECT_EQ(tarvex_lrn_add(nullptr, 0, nullptr, 0), TARVEX_OK);
+  std::uint32_t count = 9;
+  EXPECT_EQ(tarvex_rmxn_nrows(nullptr, 0, 5, &count), TARVEX_OK);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(tarvex_lrmxn_ncols(nullptr, 3, 0, &count), TARVEX_OK) << "rows of no elements";
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(tarvex_rn_urandom(nullptr, 0, &x.source, 0.0, 1.0), TARVEX_OK);
+  EXPECT_EQ(x.counter.draws, 0);
+  // A source without the draws this fill does not make.
+  const tarvex_random_source uniform_only{&x.counter, &Count<float>, nullptr, nullptr, nullptr};
+  std::vector<float> a(2);
+  EXPECT_EQ(tarvex_rn_urandom(a.data(), 2, &uniform_only, 0.0, 1.0), TARVEX_OK);
+  EXPECT_EQ(a, (std::vector<float>{1.0f, 2.0f}));
+  EXPECT_EQ(tarvex_lrn_print(&x.writer, nullptr, 0, tarvex_text{nullptr, 0}, Text(","),
+                             tarvex_text{nullptr, 0}, nullptr),
+            TARVEX_OK);
+  EXPECT_EQ(x.sink.calls, 2) << "the two empty brackets";
+  ASSERT_EQ(tarvex_rn_to_text(nullptr, 0, &x.text, nullptr), TARVEX_OK);
+  EXPECT_STREQ(x.text, "()");
+  tarvex_free_text(x.text);
+}
+
+TEST(CApiNullDeathTest, AbortsWhenTheThreadAskedForIt) {
+  EXPECT_DEATH(
+      {
+        tarvex_set_abort_on_fault(true);
+        tarvex_lrn_neg(nullptr, 3);
+      },
+      "AssertionFault in LRN.Neg: a is NULL with length 3");
 }
 
 }  // namespace

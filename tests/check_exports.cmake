@@ -70,7 +70,7 @@ foreach(instance_and_count IN ITEMS "VectorN<tarvex::RNRep>=34" "VectorN<tarvex:
 endforeach()
 # The C interface: each instance's functions, and a double twin of each single one.
 foreach(prefix_and_count IN ITEMS "rn=33" "lrn=33" "rmxn=17" "lrmxn=17" "gauss_elim_real=1"
-        "gauss_elim_long_real=1")
+        "gauss_elim_long_real=1" "solver_real=3" "solver_long_real=3")
   string(REPLACE "=" ";" pair "${prefix_and_count}")
   list(GET pair 0 prefix)
   list(GET pair 1 expected)
@@ -84,6 +84,7 @@ endforeach()
 foreach(function IN LISTS c_functions)
   string(REGEX REPLACE "^tarvex_(rn|rmxn)_" "tarvex_l\\1_" twin "${function}")
   string(REPLACE "tarvex_gauss_elim_real_" "tarvex_gauss_elim_long_real_" twin "${twin}")
+  string(REPLACE "tarvex_solver_real_" "tarvex_solver_long_real_" twin "${twin}")
   if(NOT twin STREQUAL function AND NOT twin IN_LIST c_functions)
     message(SEND_ERROR "${function} has no double twin ${twin}")
   endif()

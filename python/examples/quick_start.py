@@ -1,5 +1,5 @@
-"""A first look at the tarvex package: operations in place on numpy arrays, faults as exceptions,
-printing and seeded random fills.
+"""A first look at the tarvex package: numpy-style functions that return new arrays, the
+operations in place on numpy arrays, faults as exceptions, printing and seeded random fills.
 
 Run from the repository, after building with the dev preset:
     PYTHONPATH=build/dev/python /usr/bin/python3 python/examples/quick_start.py
@@ -11,6 +11,17 @@ import numpy as np
 
 import tarvex
 
+# New arrays, numpy-style, with the library's bits: the same on every CPU and thread count.
+m = np.array([[1.0, 2.0, 3.0], [4.0, 5.0, 6.0]])
+n = np.array([[1.0, 0.0], [0.0, 1.0], [1.0, 1.0]])
+print("matmul(m, n) =", tarvex.matmul(m, n).tolist())
+A = np.array([[2.0, 1.0], [1.0, 3.0]])
+print("solve(A, [3, 5]) =", tarvex.solve(A, np.array([3.0, 5.0])).tolist())
+try:
+    tarvex.solve(np.ones((2, 2)), np.ones(2))
+except np.linalg.LinAlgError as unsolved:
+    print("unsolved:", unsolved)
+
 # float32 arrays go to RN and RMxN, float64 arrays to LRN and LRMxN; results land in place.
 a = np.array([3.0, 4.0], np.float32)
 b = np.array([1.0, -2.0], np.float32)
@@ -18,8 +29,6 @@ print("Norm(a) =", tarvex.RN.Norm(a))
 tarvex.RN.Mix(0.5, a, 2.0, b)
 print("a after Mix(0.5, a, 2.0, b):", tarvex.RN.ToText(a))
 
-m = np.array([[1.0, 2.0, 3.0], [4.0, 5.0, 6.0]])
-n = np.array([[1.0, 0.0], [0.0, 1.0], [1.0, 1.0]])
 r = np.zeros((2, 2))
 tarvex.LRMxN.Mul(m, n, r)
 tarvex.LRMxN.Print(sys.stdout, r, "", "\n", "\n", "", "  ", "", align=True)

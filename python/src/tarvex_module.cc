@@ -6,10 +6,13 @@
 // objects (writers, formatters, random sources) take it back. Faults come back from the C
 // interface as a status, so they never touch the C++ fault hook of other code in the process,
 // and become tarvex.Fault exceptions; a Python exception raised in a callback is kept and raised
-// after the call, as the writer's own or as the cause of the fault it led to.
+// after the call, as the writer's own or as the cause of the fault it led to, and unchanged when
+// it is not an error (KeyboardInterrupt, SystemExit) or a MemoryError. The functions bind their arguments
+// themselves, so that a call that does not fit is one line naming the argument.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -17,8 +20,11 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "tarvex/tarvex.h"
 
@@ -39,6 +45,8 @@ class Args {
  public:
   Args(const char* instance, const char* operation)
       : where_(std::string(instance) + "." + operation) {}
+
+  const std::string& where() const { return where_; }
 
   std::string Message(const char* name, const std::string& needs) const {
     return where_ + ": argument '" + name + "' " + needs;
@@ -143,6 +151,12 @@ void Run(Call&& call, const std::array<const Pending*, kCount>& pending) {
   for (const Pending* p : pending) {
     if (p != nullptr && p->exception) raised = p;
   }
+  // KeyboardInterrupt, SystemExit and the like, and running out of memory, are not failures
+  // of a callback to be reported as a fault: they leave as they came.
+  if (raised != nullptr && (!py::isinstance(raised->exception, PyExc_Exception) ||
+                            py::isinstance(raised->exception, PyExc_MemoryError))) {
+    RaiseObject(raised->exception);
+  }
   switch (status) {
     case TARVEX_OK:
       return;
@@ -173,15 +187,23 @@ Bound<C...> Pass(C... values) {
   return {std::tuple<C...>(values...)};
 }
 
-// The kinds of arguments. Each has the argument's name, the Python type it takes (Python) and
-// Bind, which checks it and gives what the C call needs.
+// An argument as the signature shows it: "name: type", and " = default" when it may be left
+// out (its Bind then receives a null handle). `written`: the result goes into it.
+struct Param {
+  const char* name;
+  const char* type;
+  const char* default_text = nullptr;
+  bool written = false;
+};
+
+// The kinds of arguments. Each has its Param and Bind, which checks the Python object and gives
+// what the C call needs.
 // A vector (kDims 1) or matrix (kDims 2) of E, only read or written into.
 template <class E, int kDims, bool kWritten>
 struct ArrayArgument {
-  using Python = py::object;
   const char* name;
-  py::arg arg() const { return py::arg(name); }
-  auto Bind(const Args& args, const py::object& object) const {
+  Param param() const { return {name, "numpy.ndarray", nullptr, kWritten}; }
+  auto Bind(const Args& args, py::handle object) const {
     py::array array = args.Checked<E>(object, name, kDims, kWritten);
     const auto data = [&] {
       if constexpr (kWritten) {
@@ -207,33 +229,74 @@ using MatrixIn = ArrayArgument<E, 2, false>;
 template <class E>
 using MatrixOut = ArrayArgument<E, 2, true>;
 
-// A scalar (double), an index (std::uint32_t) or a flag (bool), passed as it is.
-template <class T>
-struct Plain {
-  using Python = T;
+// A real number, passed as a double: a float, an int, a numpy scalar, anything with __float__.
+struct Real {
   const char* name;
-  py::arg arg() const { return py::arg(name); }
-  auto Bind(const Args&, T value) const { return Pass(value); }
+  Param param() const { return {name, "float"}; }
+  auto Bind(const Args& args, py::handle object) const {
+    const double value = PyFloat_AsDouble(object.ptr());
+    if (value == -1.0 && PyErr_Occurred() != nullptr) {
+      if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw py::error_already_set();
+      PyErr_Clear();
+      throw py::type_error(args.Message(name, "must be a real number, not " + TypeName(object)));
+    }
+    return Pass(value);
+  }
 };
 
-using Real = Plain<double>;
-using Index = Plain<std::uint32_t>;
-using Flag = Plain<bool>;
-
-// A flag with a default value.
-struct Option {
-  using Python = bool;
+// An index into an array, which the C interface takes as 32 bits: one that cannot be in bounds
+// is an IndexError here, before the call.
+struct Index {
   const char* name;
-  bool default_value;
-  py::arg_v arg() const { return py::arg(name) = default_value; }
-  auto Bind(const Args&, bool value) const { return Pass(value); }
+  Param param() const { return {name, "int"}; }
+  auto Bind(const Args& args, py::handle object) const {
+    if (!PyIndex_Check(object.ptr())) {
+      throw py::type_error(args.Message(name, "must be an int, not " + TypeName(object)));
+    }
+    const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(object.ptr()));
+    if (!index) throw py::error_already_set();
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (overflow < 0 || value < 0) {
+      throw py::index_error(args.Message(
+          name, "must be a non-negative index, not " + std::string(py::str(index))));
+    }
+    if (overflow > 0 || value > std::numeric_limits<std::uint32_t>::max()) {
+      throw py::index_error(args.Message(
+          name, "must be below 2**32, the bound of every array, not " + std::string(py::str(index))));
+    }
+    return Pass(static_cast<std::uint32_t>(value));
+  }
 };
 
+// A flag: True or False, or a numpy bool; with a default when `default_text` is given.
+struct Flag {
+  const char* name;
+  const char* default_text = nullptr;
+  Param param() const { return {name, "bool", default_text}; }
+  auto Bind(const Args& args, py::handle object) const {
+    if (!object) return Pass(std::string_view(default_text) == "True");
+    static const py::handle numpy_bool = py::object(py::module_::import("numpy").attr("bool_")).release();
+    if (!PyBool_Check(object.ptr()) && !py::isinstance(object, numpy_bool)) {
+      throw py::type_error(args.Message(name, "must be a bool, not " + TypeName(object)));
+    }
+    return Pass(PyObject_IsTrue(object.ptr()) == 1);
+  }
+};
+
+// A str, passed as its UTF-8 text, which the str keeps while the call reads it.
 struct Str {
-  using Python = std::string;
   const char* name;
-  py::arg arg() const { return py::arg(name); }
-  auto Bind(const Args&, const std::string& text) const { return Pass(Text(text)); }
+  Param param() const { return {name, "str"}; }
+  auto Bind(const Args& args, py::handle object) const {
+    if (!PyUnicode_Check(object.ptr())) {
+      throw py::type_error(args.Message(name, "must be a str, not " + TypeName(object)));
+    }
+    Py_ssize_t length = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(object.ptr(), &length);
+    if (data == nullptr) throw py::error_already_set();
+    return Pass(tarvex_text{data, static_cast<std::size_t>(length)});
+  }
 };
 
 // Writes each text to a Python object's write().
@@ -267,10 +330,11 @@ class PythonWriter {
 };
 
 struct Wr {
-  using Python = py::object;
   const char* name;
-  py::arg arg() const { return py::arg(name); }
-  PythonWriter Bind(const Args& args, const py::object& wr) const { return {args, wr}; }
+  Param param() const { return {name, "object"}; }
+  PythonWriter Bind(const Args& args, py::handle wr) const {
+    return {args, py::reinterpret_borrow<py::object>(wr)};
+  }
 };
 
 template <class E>
@@ -319,10 +383,11 @@ class PythonFormat {
 
 template <class E>
 struct Fmt {
-  using Python = py::object;
   const char* name;
-  py::arg_v arg() const { return py::arg(name) = py::none(); }
-  PythonFormat<E> Bind(const Args& args, const py::object& fmt) const { return {args, fmt}; }
+  Param param() const { return {name, "collections.abc.Callable | None", "None"}; }
+  PythonFormat<E> Bind(const Args& args, py::handle fmt) const {
+    return {args, fmt ? py::reinterpret_borrow<py::object>(fmt) : py::none()};
+  }
 };
 
 // tarvex.SeededRandom: the library's seeded generator. Its draws hold a lock, so that threads
@@ -414,23 +479,95 @@ class PythonRandom {
 };
 
 struct Rnd {
-  using Python = py::object;
   const char* name;
-  py::arg arg() const { return py::arg(name); }
-  PythonRandom Bind(const Args& args, const py::object& rnd) const { return {args, rnd}; }
+  Param param() const { return {name, "tarvex.SeededRandom"}; }
+  PythonRandom Bind(const Args& args, py::handle rnd) const {
+    return {args, py::reinterpret_borrow<py::object>(rnd)};
+  }
 };
+
+// The Python type a C result becomes, for the signature.
+template <class R>
+constexpr const char* ResultType() {
+  if constexpr (std::is_void_v<R>) {
+    return "None";
+  } else if constexpr (std::is_same_v<R, bool>) {
+    return "bool";
+  } else if constexpr (std::is_integral_v<R>) {
+    return "int";
+  } else if constexpr (std::is_floating_point_v<R>) {
+    return "float";
+  } else if constexpr (std::is_same_v<R, std::string>) {
+    return "str";
+  } else {
+    static_assert(std::is_enum_v<R>, "the solver's status, the only enum result");
+    return "tarvex.SolveStatus";
+  }
+}
+
+// The first line of an operation's docstring, as help() and the reference show it.
+template <class R, std::size_t kCount>
+std::string Signature(const char* operation, const std::array<Param, kCount>& params) {
+  std::string line = std::string(operation) + "(";
+  for (const Param& param : params) {
+    if (&param != params.data()) line += ", ";
+    line += std::string(param.name) + ": " + param.type;
+    if (param.default_text != nullptr) line += std::string(" = ") + param.default_text;
+  }
+  return line + ") -> " + ResultType<R>();
+}
+
+// A call's arguments in the order of `params`, from its positional and keyword arguments, the
+// way Python binds them; a null handle for one left out that has a default.
+template <std::size_t kCount>
+std::array<py::handle, kCount> Arguments(const Args& args, const std::array<Param, kCount>& params,
+                                         const py::args& positional, const py::kwargs& keywords) {
+  if (positional.size() > kCount) {
+    throw py::type_error(args.where() + " takes " + std::to_string(kCount) + " arguments, not " +
+                         std::to_string(positional.size()));
+  }
+  std::array<py::handle, kCount> values{};
+  std::copy(positional.begin(), positional.end(), values.begin());
+  for (const auto& [key, value] : keywords) {
+    const std::string keyword = py::str(key);
+    const auto* param = std::find_if(params.begin(), params.end(),
+                                     [&](const Param& p) { return keyword == p.name; });
+    if (param == params.end()) {
+      throw py::type_error(args.where() + " has no argument '" + keyword + "'");
+    }
+    py::handle& slot = values[param - params.begin()];
+    if (slot) throw py::type_error(args.Message(param->name, "is given twice"));
+    slot = value;
+  }
+  for (std::size_t k = 0; k < kCount; ++k) {
+    if (values[k] || params[k].default_text != nullptr) continue;
+    throw py::type_error(args.Message(
+        params[k].name, params[k].written
+                            ? "is missing: the result is written into it (tarvex.matmul, "
+                              "tarvex.solve and the other functions of tarvex return new arrays)"
+                            : "is missing"));
+  }
+  return values;
+}
 
 // Defines `operation` of `instance` as a Python function over the C function `function`, whose
 // arguments are those of `specs` in order, followed by a pointer to the result unless R is
-// void; a std::string result is a text the library returned.
+// void; a std::string result is a text the library returned. The function binds its
+// arguments itself, so that every mistake in a call is one line naming the argument.
 template <class R = void, class Function, class... Specs>
 void Def(py::module_& m, const char* instance, const char* operation, Function function,
          const char* doc, Specs... specs) {
+  const std::array<Param, sizeof...(Specs)> params{specs.param()...};
   m.def(
       operation,
-      [=](typename Specs::Python... values) {
+      [=](const py::args& positional, const py::kwargs& keywords) {
         const Args args(instance, operation);
-        std::tuple<decltype(specs.Bind(args, values))...> bound{specs.Bind(args, values)...};
+        const auto values = Arguments(args, params, positional, keywords);
+        // Bound in order, so that the first bad argument is the one reported.
+        auto bound = [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
+          return std::tuple<decltype(specs.Bind(args, values[kIndex]))...>{
+              specs.Bind(args, values[kIndex])...};
+        }(std::index_sequence_for<Specs...>{});
         const auto c_args =
             std::apply([](auto&... b) { return std::tuple_cat(b.c_args()...); }, bound);
         const auto pending =
@@ -456,7 +593,7 @@ void Def(py::module_& m, const char* instance, const char* operation, Function f
           return result;
         }
       },
-      specs.arg()..., doc);
+      (Signature<R>(operation, params) + "\n\n" + doc).c_str());
 }
 
 constexpr const char* kElementRule =
@@ -643,7 +780,7 @@ void BindMatrix(py::module_& parent, const char* n, const auto& api) {
       "each cell padded on the left to the widest text of its column. Raises what wr.write "
       "raises, unchanged; an exception from fmt raises AssertionFault from it.",
       Wr{"wr"}, in_m, Str{"olp"}, Str{"osep"}, Str{"orp"}, Str{"ilp"}, Str{"isep"}, Str{"irp"},
-      Fmt<E>{"fmt"}, Option{"align", false});
+      Fmt<E>{"fmt"}, Flag{"align", "False"});
   Def<std::string>(m, n, "ToText", api.to_text,
                    "The aligned text of m, one row per line: \"( (1 22)\\n  (3  4) )\".", in_m);
 }
@@ -661,6 +798,46 @@ void BindGaussElim(py::module_& parent, const char* n,
       "total False gives zeros below the diagonal, total True row-echelon form. The product of "
       "the diagonal keeps the determinant. SubscriptFault for a matrix without rows.",
       MatrixOut<E>{"m"}, Flag{"total"});
+}
+
+template <class E>
+void BindSolver(py::module_& parent, const char* n, const auto& api) {
+  py::module_ m = parent.def_submodule(
+      n, InstanceDoc<E>(n, "linear systems, determinants and inverses of 2-D arrays").c_str());
+  Def<tarvex_solve_status>(
+      m, n, "Solve", api.solve,
+      "Solves A X = B for the augmented n x (n + k) matrix ab = [A | B] in place: Gaussian "
+      "elimination of ab, then back substitution from the last row up, each sum in double. On "
+      "return the first n columns hold U and, when the status is Solved or Overflow, the last k "
+      "hold X. NotFinite is told before anything is written; Singular leaves [U | C]. "
+      "AssertionFault unless ab has at least as many columns as rows.",
+      MatrixOut<E>{"ab"});
+  Def<double>(m, n, "Determinant", api.determinant,
+              "The determinant of the square a, which is overwritten by U: the product of the "
+              "pivots in double, from 1.0. AssertionFault unless a is square.",
+              MatrixOut<E>{"a"});
+  Def<tarvex_solve_status>(
+      m, n, "Inverse", api.inverse,
+      "Inverts A, the left half of the n x 2n matrix ai, in place: the right half is "
+      "overwritten by the identity and solved for as B of Solve, so that ai = [U | A^-1] when "
+      "the status is Solved. AssertionFault unless ai has twice as many columns as rows.",
+      MatrixOut<E>{"ai"});
+}
+
+// The thread count and kernel target, for the package's control functions.
+void BindControl(py::module_& m) {
+  m.def("_thread_count", &tarvex_thread_count);
+  m.def("_set_thread_count", &tarvex_set_thread_count, "count"_a);
+  m.def("_kernel_target", [] { return String(tarvex_kernel_target()); });
+  m.def("_kernel_targets", [] {
+    std::vector<tarvex_text> targets(tarvex_kernel_targets(nullptr, 0));
+    targets.resize(tarvex_kernel_targets(targets.data(), targets.size()));
+    py::list names;
+    for (const tarvex_text& target : targets) names.append(String(target));
+    return names;
+  });
+  m.def("_set_kernel_target",
+        [](const std::string& name) { return tarvex_set_kernel_target(Text(name)); }, "name"_a);
 }
 
 }  // namespace
@@ -708,6 +885,13 @@ void BindGaussElim(py::module_& parent, const char* n,
                             TARVEX_FUNCTION(prefix, to_text)                                       \
   }
 
+#define TARVEX_SOLVER_API(prefix)                                                                  \
+  struct {                                                                                         \
+    TARVEX_FUNCTION(prefix, solve)                                                                 \
+    TARVEX_FUNCTION(prefix, determinant)                                                           \
+    TARVEX_FUNCTION(prefix, inverse)                                                               \
+  }
+
 PYBIND11_MODULE(_tarvex, m) {
   m.doc() = "The tarvex library over numpy arrays; import tarvex rather than this module.";
   // The fault classes, imported now so that a broken package fails at import, not at a fault.
@@ -737,6 +921,20 @@ PYBIND11_MODULE(_tarvex, m) {
           [](SeededRandom& r) { return r.Draw(&tarvex_random_source::gaussian_long_real); },
           "A Gaussian float64: mean 0, standard deviation 1.");
 
+  py::enum_<tarvex_solve_status>(m, "SolveStatus",
+                                 "What became of a linear system, in the order the solver "
+                                 "looks for it.")
+      .value("Solved", TARVEX_SOLVED, "Every pivot is non-zero and the solution finite.")
+      .value("NotFinite", TARVEX_NOT_FINITE,
+             "An element of the system is an infinity or a NaN; nothing was written.")
+      .value("Singular", TARVEX_SINGULAR, "A pivot is zero: no unique solution.")
+      .value("Overflow", TARVEX_OVERFLOW,
+             "The pivots are non-zero, but an element of U or of the solution is not finite.");
+  BindControl(m);
+
+  // The operations bind their own arguments and state their signatures in their docstrings.
+  py::options options;
+  options.disable_function_signatures();
   const TARVEX_VECTOR_API(tarvex_rn) rn;
   const TARVEX_VECTOR_API(tarvex_lrn) lrn;
   const TARVEX_MATRIX_API(tarvex_rmxn) rmxn;
@@ -747,4 +945,8 @@ PYBIND11_MODULE(_tarvex, m) {
   BindMatrix<double>(m, "LRMxN", lrmxn);
   BindGaussElim<float>(m, "GaussElimReal", &tarvex_gauss_elim_real_triangularize);
   BindGaussElim<double>(m, "GaussElimLongReal", &tarvex_gauss_elim_long_real_triangularize);
+  const TARVEX_SOLVER_API(tarvex_solver_real) solver_real;
+  const TARVEX_SOLVER_API(tarvex_solver_long_real) solver_long_real;
+  BindSolver<float>(m, "SolverReal", solver_real);
+  BindSolver<double>(m, "SolverLongReal", solver_long_real);
 }

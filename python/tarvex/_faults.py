@@ -1,4 +1,8 @@
-"""The exceptions of tarvex operations: a violated precondition raises a subclass of Fault."""
+"""The exceptions of tarvex operations: a violated precondition raises a subclass of Fault.
+
+Each kind is also the built-in exception numpy-minded code catches for it: AssertionFault is a
+ValueError, SubscriptFault an IndexError, RangeFault an OverflowError.
+"""
 
 
 class Fault(Exception):
@@ -26,20 +30,20 @@ class Fault(Exception):
         return self.message
 
 
-class AssertionFault(Fault):
+class AssertionFault(Fault, ValueError):
     """Unequal lengths or shapes that do not conform; also a formatter or random source that
     failed."""
 
     kind = "AssertionFault"
 
 
-class RangeFault(Fault):
+class RangeFault(Fault, OverflowError):
     """A value outside the range of the type it is assigned to."""
 
     kind = "RangeFault"
 
 
-class SubscriptFault(Fault):
+class SubscriptFault(Fault, IndexError):
     """An index outside an array's bounds, or a matrix without rows."""
 
     kind = "SubscriptFault"

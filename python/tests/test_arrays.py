@@ -4,6 +4,7 @@ import numpy as np
 import pytest
 
 import tarvex
+from conftest import Recorder
 
 f32 = np.float32
 
@@ -101,3 +102,64 @@ def test_read_only_inputs_and_views_that_are_contiguous_are_accepted():
     block = m[1:3]  # a block of whole rows is C-contiguous
     tarvex.RMxN.Fill(block, 0.5)
     assert m.tolist()[0] == [0.0, 1.0, 2.0, 3.0] and m[1:].tolist() == [[0.5] * 4] * 2
+
+
+# Calls whose arguments do not bind: one line naming the operation and the argument, never the
+# list of overloads with the arrays' reprs. (call, error, words the message must hold)
+UNBOUND = [
+    pytest.param(lambda: tarvex.LRMxN.Mul(np.ones((2, 2)), np.ones((2, 2))), TypeError,
+                 "LRMxN.Mul: argument 'r' is missing: the result is written into it",
+                 id="missing-output"),
+    pytest.param(lambda: tarvex.RN.Dot(np.ones(2, f32)), TypeError,
+                 "RN.Dot: argument 'b' is missing", id="missing-input"),
+    pytest.param(lambda: tarvex.LRN.Get(np.ones(2), -1), IndexError,
+                 "LRN.Get: argument 'i' must be a non-negative index, not -1",
+                 id="negative-index"),
+    pytest.param(lambda: tarvex.LRMxN.Set(np.ones((2, 2)), 0, 2**32, 1.0), IndexError,
+                 "argument 'j' must be below 2**32", id="index-beyond-32-bits"),
+    pytest.param(lambda: tarvex.LRN.Axis(np.ones(2), 1.0), TypeError,
+                 "LRN.Axis: argument 'i' must be an int, not float", id="float-index"),
+    pytest.param(lambda: tarvex.RN.Fill(np.ones(2, f32), "1"), TypeError,
+                 "RN.Fill: argument 'x' must be a real number, not str", id="str-for-number"),
+    pytest.param(lambda: tarvex.LRMxN.Triangularize(np.ones((2, 2)), None), TypeError,
+                 "argument 'total' must be a bool, not NoneType", id="none-for-flag"),
+    pytest.param(lambda: tarvex.LRN.Print(Sink(), np.ones(1), "(", 0, ")"), TypeError,
+                 "argument 'sep' must be a str, not int", id="int-for-str"),
+    pytest.param(lambda: tarvex.LRN.Neg(np.ones(2), np.ones(2)), TypeError,
+                 "LRN.Neg takes 1 arguments, not 2", id="too-many"),
+    pytest.param(lambda: tarvex.LRN.Fill(np.ones(2), y=1.0), TypeError,
+                 "LRN.Fill has no argument 'y'", id="unknown-keyword"),
+    pytest.param(lambda: tarvex.LRN.Fill(np.ones(2), 1.0, a=np.ones(2)), TypeError,
+                 "LRN.Fill: argument 'a' is given twice", id="given-twice"),
+]
+
+
+@pytest.mark.parametrize("call, error, words", UNBOUND)
+def test_a_call_that_does_not_bind_is_one_line(call, error, words):
+    with pytest.raises(error) as refused:
+        call()
+    message = str(refused.value)
+    assert words in message and "\n" not in message, message
+
+
+def test_arguments_bind_by_keyword_and_defaults_apply():
+    m = np.array([[1.0, 22.0], [3.0, 4.0]])
+    out = Recorder()
+    tarvex.LRMxN.Print(irp=")", isep=" ", ilp="(", orp=")", osep="\n", olp="(", m=m, wr=out)
+    assert "".join(out.texts) == "((1 22)\n(3 4))"
+    out = Recorder()
+    tarvex.LRMxN.Print(out, m, "(", "\n", ")", "(", " ", ")", align=np.bool_(True))
+    assert "".join(out.texts) == "((1 22)\n(3  4))"
+    assert tarvex.LRN.Get(i=np.int64(1), a=np.array([5.0, 6.0])) == 6.0
+
+
+@pytest.mark.parametrize("operation, first_line", [
+    (tarvex.LRMxN.Mul, "Mul(m: numpy.ndarray, n: numpy.ndarray, r: numpy.ndarray) -> None"),
+    (tarvex.RN.Dot, "Dot(a: numpy.ndarray, b: numpy.ndarray) -> float"),
+    (tarvex.LRN.Modify, "Modify(a: numpy.ndarray, s: float, b: numpy.ndarray) -> bool"),
+    (tarvex.RMxN.NRows, "NRows(m: numpy.ndarray) -> int"),
+    (tarvex.RN.Print, "Print(wr: object, a: numpy.ndarray, lp: str, sep: str, rp: str, "
+                      "fmt: collections.abc.Callable | None = None) -> None"),
+])
+def test_the_docstring_opens_with_the_typed_signature(operation, first_line):
+    assert operation.__doc__.splitlines()[0] == first_line

@@ -1,5 +1,6 @@
 """Faults raise a tarvex.Fault subclass per kind, naming the instance: the interpreter goes on."""
 
+import io
 import pickle
 
 import numpy as np
@@ -68,3 +69,55 @@ def test_an_elementwise_fault_writes_nothing():
     with pytest.raises(tarvex.AssertionFault):
         tarvex.LRN.Mix(2.0, a, 3.0, np.ones(3))
     assert a.tolist() == [1.0, 2.0]
+
+
+@pytest.mark.parametrize("call, builtin", [
+    pytest.param(lambda: tarvex.LRN.Dot(np.ones(2), np.ones(3)), ValueError, id="assertion"),
+    pytest.param(lambda: tarvex.RN.Get(np.ones(2, np.float32), 2), IndexError, id="subscript"),
+])
+def test_a_fault_is_caught_by_the_builtin_handler_of_its_kind(call, builtin):
+    with pytest.raises(builtin) as raised:
+        call()
+    assert isinstance(raised.value, tarvex.Fault)
+
+
+def test_each_kind_is_its_builtin_exception():
+    assert issubclass(tarvex.AssertionFault, ValueError)
+    assert issubclass(tarvex.SubscriptFault, IndexError)
+    assert issubclass(tarvex.RangeFault, OverflowError)
+    assert not issubclass(tarvex.Fault, (ValueError, IndexError, ArithmeticError))
+
+
+class Interrupting:
+    """A formatter, random source and writer that raise `error` on their first call."""
+
+    def __init__(self, error):
+        self.error = error
+        self.calls = 0
+
+    def __call__(self, *unused):
+        self.calls += 1
+        raise self.error
+
+    UniformReal = UniformLongReal = GaussianReal = GaussianLongReal = write = __call__
+
+
+CALLBACKS = [
+    pytest.param(lambda cb: tarvex.LRN.Print(io.StringIO(), np.ones(3), "(", " ", ")", cb),
+                 id="formatter"),
+    pytest.param(lambda cb: tarvex.RMxN.Print(io.StringIO(), np.ones((2, 2), np.float32), "", "",
+                                              "", "", "", "", cb, True), id="aligned-formatter"),
+    pytest.param(lambda cb: tarvex.RN.NRandom(np.ones(3, np.float32), cb, 0.0, 1.0),
+                 id="random-source"),
+    pytest.param(lambda cb: tarvex.LRN.Print(cb, np.ones(3), "(", " ", ")"), id="writer"),
+]
+
+
+@pytest.mark.parametrize("error", [KeyboardInterrupt(), SystemExit(3), GeneratorExit(),
+                                   MemoryError()], ids=lambda error: type(error).__name__)
+@pytest.mark.parametrize("call", CALLBACKS)
+def test_an_interruption_or_memory_error_leaves_a_callback_unchanged(call, error):
+    callback = Interrupting(error)
+    with pytest.raises(type(error)) as raised:
+        call(callback)
+    assert raised.value is error and callback.calls == 1

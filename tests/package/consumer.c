@@ -1,5 +1,6 @@
 /* A C program outside the tarvex tree: both precisions, a fault returned as a status with its
- * record, printing through a C writer. Also compiled as C++, to show the header is both. */
+ * record, printing through a C writer, a linear system, the thread count and the kernel target.
+ * Also compiled as C++, to show the header is both. */
 #include <stdio.h>
 #include <string.h>
 
@@ -49,6 +50,18 @@ int main(void) {
        tarvex_lrn_print(&writer, b, 2, text_of("["), text_of(", "), text_of("]"), NULL) ==
            TARVEX_OK &&
        strcmp(out.text, "[1, 2]") == 0;
+
+  /* 2x + y = 5, 4x + 3y = 13: x = 1, y = 3. */
+  double ab[6] = {2.0, 1.0, 5.0, 4.0, 3.0, 13.0};
+  tarvex_solve_status solved = TARVEX_SINGULAR;
+  ok = ok && tarvex_solver_long_real_solve(ab, 2, 3, &solved) == TARVEX_OK &&
+       solved == TARVEX_SOLVED && ab[2] == 1.0 && ab[5] == 3.0;
+
+  tarvex_text best;
+  const unsigned threads = tarvex_thread_count();
+  ok = ok && threads >= 1 && tarvex_set_thread_count(1) == threads &&
+       tarvex_set_thread_count(0) == 1 && tarvex_kernel_targets(&best, 1) >= 1 &&
+       tarvex_set_kernel_target(best) && tarvex_kernel_target().length == best.length;
 
   puts(ok ? "c consumer: ok" : "c consumer: wrong results");
   return ok ? 0 : 1;
