@@ -11,8 +11,10 @@ project = "tarvex"
 version = release = tarvex.__version__
 extensions = ["sphinx.ext.autodoc"]
 # The extension's docstrings start with pybind11's signature line, which autodoc takes as the
-# signature; its parameter types are numpy's, already in that line.
+# signature, types included.
 autodoc_docstring_signature = True
+# The annotations of the .py modules stay out of their signatures: numpy.typing's ArrayLike
+# would expand into a Union many lines long; the docstrings say what each argument takes.
 autodoc_typehints = "none"
 html_theme = "alabaster"
 html_show_sourcelink = False
