@@ -18,6 +18,7 @@ from ._faults import AssertionFault, Fault, RangeFault, SubscriptFault
 from ._linalg import SolveError, det, dot, inv, matmul, solve, triangularize
 from ._tarvex import (GaussElimLongReal, GaussElimReal, LRMxN, LRN, RMxN, RN, SeededRandom,
                       SolverLongReal, SolverReal, SolveStatus)
+from ._version import __version__
 
 __all__ = [
     "AssertionFault",
@@ -47,4 +48,5 @@ __all__ = [
     "set_num_threads",
     "solve",
     "triangularize",
+    "__version__",
 ]

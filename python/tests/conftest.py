@@ -1,7 +1,22 @@
+import os
+
 import numpy as np
 import pytest
 
 import tarvex
+
+
+def pytest_report_header():
+    return f"tarvex {tarvex.__version__} from {os.path.dirname(tarvex.__file__)}"
+
+
+def pytest_configure(config):
+    # Set by whoever tests a particular build or install of the package, so that the suite never
+    # passes on another copy that happened to be found first (the source tree, an older install).
+    expected = os.environ.get("TARVEX_TESTED_PACKAGE")
+    found = os.path.dirname(os.path.realpath(tarvex.__file__))
+    if expected and found != os.path.realpath(expected):
+        raise pytest.UsageError(f"tarvex was imported from {found}, not from {expected}")
 
 VECTOR_INSTANCES = [
     pytest.param((tarvex.RN, np.float32), id="RN"),

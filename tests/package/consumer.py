@@ -1,5 +1,6 @@
-"""The installed Python package, found through PYTHONPATH alone: it must come from the prefix
-given as the argument and load the libtarvex installed there."""
+"""The installed Python package: it must come from the directory given as the first argument
+(a prefix, a virtual environment) and load the libtarvex installed there; the second argument is
+the version it must say it is."""
 
 import sys
 
@@ -7,11 +8,12 @@ import numpy
 
 import tarvex
 
-prefix = sys.argv[1]
-assert tarvex.__file__.startswith(prefix), tarvex.__file__
+root, version = sys.argv[1:]
+assert tarvex.__file__.startswith(root), tarvex.__file__
+assert tarvex.__version__ == version, tarvex.__version__
 with open("/proc/self/maps") as maps:
     libraries = {line.split()[-1] for line in maps if "libtarvex" in line}
-assert libraries and all(path.startswith(prefix) for path in libraries), libraries
+assert libraries and all(path.startswith(root) for path in libraries), libraries
 a = numpy.array([3.0, 4.0], numpy.float32)
 assert tarvex.RN.Norm(a) == 5.0
 try:
@@ -19,4 +21,4 @@ try:
     raise SystemExit("no fault")
 except tarvex.AssertionFault as fault:
     assert fault.instance == "LRN"
-print("python consumer: ok")
+print(f"python consumer: tarvex {tarvex.__version__} from {tarvex.__file__}: ok")
