@@ -54,9 +54,19 @@ def keep_extension_text(app, what, name, obj, options, lines):
         lines[:] = [MARKUP.sub(lambda match: "\\" + match.group(0), line) for line in lines]
 
 
+# The Dask functions: a module of its own, which imports dask, so that tarvex does not.
+DASK_REFERENCE = """
+tarvex.dask
+===========
+
+.. automodule:: tarvex.dask
+   :members:
+"""
+
+
 def add_reference(app, docname, source):
     if docname == "index":
-        source[0] += "".join(reference(name) for name in tarvex.__all__)
+        source[0] += "".join(reference(name) for name in tarvex.__all__) + DASK_REFERENCE
 
 
 def setup(app):
