@@ -269,7 +269,8 @@ struct Index {
   }
 };
 
-// A flag: True or False, or a numpy bool; with a default when `default_text` is given.
+// A flag: a bool, an int or a numpy bool, by its truth; with a default when `default_text` is
+// given.
 struct Flag {
   const char* name;
   const char* default_text = nullptr;
@@ -277,7 +278,7 @@ struct Flag {
   auto Bind(const Args& args, py::handle object) const {
     if (!object) return Pass(std::string_view(default_text) == "True");
     static const py::handle numpy_bool = py::object(py::module_::import("numpy").attr("bool_")).release();
-    if (!PyBool_Check(object.ptr()) && !py::isinstance(object, numpy_bool)) {
+    if (!PyLong_Check(object.ptr()) && !py::isinstance(object, numpy_bool)) {
       throw py::type_error(args.Message(name, "must be a bool, not " + TypeName(object)));
     }
     return Pass(PyObject_IsTrue(object.ptr()) == 1);

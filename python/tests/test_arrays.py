@@ -151,6 +151,9 @@ def test_arguments_bind_by_keyword_and_defaults_apply():
     tarvex.LRMxN.Print(out, m, "(", "\n", ")", "(", " ", ")", align=np.bool_(True))
     assert "".join(out.texts) == "((1 22)\n(3  4))"
     assert tarvex.LRN.Get(i=np.int64(1), a=np.array([5.0, 6.0])) == 6.0
+    m = np.array([[0.0, 1.0], [0.0, 2.0]])
+    tarvex.LRMxN.Triangularize(m, 1)  # an int flag, by its truth: total
+    assert m.tolist() == [[0.0, 2.0], [0.0, 0.0]]
 
 
 @pytest.mark.parametrize("operation, first_line", [
