@@ -1,6 +1,6 @@
 # Install rules of the shared library: the public headers under include/tarvex/, the library
 # with its soname links, a CMake package (find_package(tarvex CONFIG) gives tarvex::tarvex) and a
-# pkg-config file. Components: Runtime (the versioned library) and Development (the rest).
+# pkg-config file. Components: Runtime (the versioned library), License and Development (the rest).
 include(CMakePackageConfigHelpers)
 
 set(tarvex_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/tarvex)
@@ -47,3 +47,7 @@ install(CODE "
 install(FILES ${PROJECT_BINARY_DIR}/tarvex.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT Development)
+
+# The licence, in a component of its own: a wheel carries it in its metadata instead.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT License)

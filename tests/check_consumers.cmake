@@ -130,6 +130,12 @@ endif()
 if(NOT EXISTS "${pc_libdir}/libtarvex.so.${VERSION}" OR NOT EXISTS "${pc_includedir}/tarvex/rn.h")
   message(FATAL_ERROR "tarvex.pc points to ${pc_libdir} and ${pc_includedir}, which lack tarvex")
 endif()
+# The licence: in the pkg-config file, and installed beside the documentation.
+file(STRINGS "${pc_files}" pc_license REGEX "^License: ")
+file(GLOB_RECURSE license_files "${package_root}/*/doc/tarvex/LICENSE")
+if(NOT pc_license STREQUAL "License: MIT" OR NOT license_files)
+  message(FATAL_ERROR "the install lacks its licence: '${pc_license}', '${license_files}'")
+endif()
 if(MODE STREQUAL "absolute_dirs" AND
    NOT (pc_libdir STREQUAL absolute_libdir AND pc_includedir STREQUAL absolute_includedir))
   message(FATAL_ERROR "absolute install directories became ${pc_libdir} and ${pc_includedir}")

@@ -51,7 +51,8 @@ def check_wheel_contents(wheel):
         [f"tarvex/{p.name}" for p in (SOURCE_DIR / "python/tarvex").glob("*.py")]
         + ["tarvex/_version.py", extension, "tarvex/libtarvex.so.0"])
     assert package == expected, f"the wheel holds {package}, expected {expected}"
-    for field in ("Name: tarvex", "Requires-Dist: numpy"):
+    assert any(n.endswith(".dist-info/LICENSE") for n in names), names
+    for field in ("Name: tarvex", "Requires-Dist: numpy", "License: MIT"):
         assert field in fields, f"{field!r} missing from the wheel's metadata: {fields}"
     assert any(f.startswith("Requires-Python: ") for f in fields), fields
 
