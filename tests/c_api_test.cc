@@ -424,7 +424,9 @@ TYPED_TEST(CApiSolver, SolveGivesTheCxxStatusAndBits) {
     SCOPED_TRACE(c.name);
     TestMatrix<E> ab = c.ab;
     TestMatrix<E> expected = c.ab;
-    tarvex_solve_status status = static_cast<tarvex_solve_status>(99);
+    // A status the cases cannot store, as each faults before it computes one (a sentinel outside
+  // the enum's four values would be undefined behaviour).
+  tarvex_solve_status status = TARVEX_OVERFLOW;
     ASSERT_EQ(C::kSolve(ab.elements.data(), TestFixture::Rows(ab), TestFixture::Cols(ab), &status),
               TARVEX_OK);
     EXPECT_EQ(status, c.expected);
@@ -454,7 +456,9 @@ TYPED_TEST(CApiSolver, InverseAndDeterminantGiveTheCxxStatusAndBits) {
       for (std::size_t j = 0; j < n; ++j) ai(i, j) = c.a.elements[i * n + j];
     }
     TestMatrix<E> expected = ai;
-    tarvex_solve_status status = static_cast<tarvex_solve_status>(99);
+    // A status the cases cannot store, as each faults before it computes one (a sentinel outside
+  // the enum's four values would be undefined behaviour).
+  tarvex_solve_status status = TARVEX_OVERFLOW;
     ASSERT_EQ(
         C::kInverse(ai.elements.data(), TestFixture::Rows(ai), TestFixture::Cols(ai), &status),
         TARVEX_OK);
@@ -597,7 +601,9 @@ struct NullArguments {
   std::vector<float> f = std::vector<float>(4, 7.0f);
   std::vector<double> d = std::vector<double>(4, 7.0);
   double result = 42.0;
-  tarvex_solve_status status = static_cast<tarvex_solve_status>(99);
+  // A status the cases cannot store, as each faults before it computes one (a sentinel outside
+  // the enum's four values would be undefined behaviour).
+  tarvex_solve_status status = TARVEX_OVERFLOW;
   StringSink sink;
   tarvex_writer writer{&sink, &PutText};
   Counter counter;
@@ -608,7 +614,7 @@ struct NullArguments {
 
   bool Untouched() const {
     return f == std::vector<float>(4, 7.0f) && d == std::vector<double>(4, 7.0) && result == 42.0 &&
-           status == 99 && sink.text.empty() && sink.calls == 0 && counter.draws == 0 &&
+           status == TARVEX_OVERFLOW && sink.text.empty() && sink.calls == 0 && counter.draws == 0 &&
            text == nullptr && length == 0;
   }
 };
