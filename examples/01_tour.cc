@@ -3,11 +3,15 @@
 #include <iostream>
 #include <vector>
 
+#include "tarvex/fault.h"
 #include "tarvex/lrmxn.h"
 #include "tarvex/lrn.h"
 #include "tarvex/rn.h"
 
 int main() {
+  // A violated precondition aborts by default, as an assertion would; this hook throws instead.
+  tarvex::SetFaultHook(&tarvex::ThrowingFaultHook);
+
   // Single-precision elements, double-precision arithmetic.
   std::vector<float> a = {3.0f, 4.0f};
   std::vector<float> b = {1.0f, -2.0f};
@@ -48,5 +52,15 @@ int main() {
   tarvex::LRMxN::Triangularize(r, false);
   std::printf("triangularized, det %.17g:\n", r_storage[0] * r_storage[3]);
   tarvex::LRMxN::Print(out, r, "", "\n", "\n", "", "  ", "", tarvex::FormatElement, true);
-  return 0;
+
+  // A mistake is a tarvex::Fault to catch, and nothing was written.
+  const std::vector<float> before = a;
+  bool caught = false;
+  try {
+    tarvex::RN::Add(a, std::vector<float>{1.0f, 2.0f, 3.0f});
+  } catch (const tarvex::Fault& fault) {
+    std::printf("caught: %s\n", fault.what());
+    caught = a == before;
+  }
+  return caught ? 0 : 1;
 }
