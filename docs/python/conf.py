@@ -17,6 +17,8 @@ autodoc_docstring_signature = True
 # would expand into a Union many lines long; the docstrings say what each argument takes.
 autodoc_typehints = "none"
 html_theme = "alabaster"
+# The C++ and C reference, which the docs target writes beside this one (build/<preset>/docs/html).
+html_theme_options = {"extra_nav_links": {"C++ and C reference": "../html/index.html"}}
 html_show_sourcelink = False
 
 

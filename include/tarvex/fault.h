@@ -13,6 +13,8 @@
 
 #include "tarvex/export.h"
 
+// The C++ interface: the eight instances, the families they are generated from, and what they
+// share (matrix views, faults, writers, formatters, random sources, threads, kernel targets).
 namespace tarvex {
 namespace detail {
 struct FaultSite;  // a failed check, as the families' reporters receive it
