@@ -92,7 +92,7 @@ const testing::OperandSizes kSizes[] = {
 
 template <class Instances>
 class Allocation : public ::testing::Test {};
-TYPED_TEST_SUITE(Allocation, testing::BothPrecisions);
+TYPED_TEST_SUITE(Allocation, testing::BothPrecisions, testing::FirstInstanceName);
 
 // A thread's first large product allocates the workspace it keeps for later ones, so each
 // operation runs once before it is counted. On one thread: every worker keeps a workspace of its

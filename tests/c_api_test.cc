@@ -400,7 +400,14 @@ class CApiSolver : public ::testing::Test {
 };
 
 using Precisions = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(CApiSolver, Precisions);
+// Named after the C++ solver: "SolverReal", "SolverLongReal".
+struct SolverName {
+  template <class E>
+  static std::string GetName(int) {
+    return std::string(CSolver<E>::Cxx::kModule.instance);
+  }
+};
+TYPED_TEST_SUITE(CApiSolver, Precisions, SolverName);
 
 // A status of each kind, through the C function and through the C++ one on a copy: the same
 // status and every element the same bits.

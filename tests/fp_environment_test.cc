@@ -110,7 +110,7 @@ std::vector<std::uint64_t> Witness() {
 
 template <class Instances>
 class FpEnvironment : public ::testing::Test {};
-TYPED_TEST_SUITE(FpEnvironment, testing::BothPrecisions);
+TYPED_TEST_SUITE(FpEnvironment, testing::BothPrecisions, testing::FirstInstanceName);
 
 TYPED_TEST(FpEnvironment, EveryOperationGivesTheBitsOfTheDefault) {
   using V = typename TypeParam::first_type;

@@ -92,13 +92,7 @@ template <class Pair>
 class NaNResults : public ::testing::Test {};
 
 using Instances = ::testing::Types<std::pair<RN, RMxN>, std::pair<LRN, LRMxN>>;
-struct PairName {
-  template <class Pair>
-  static std::string GetName(int) {
-    return std::string(Pair::first_type::kModule.instance);
-  }
-};
-TYPED_TEST_SUITE(NaNResults, Instances, PairName);
+TYPED_TEST_SUITE(NaNResults, Instances, testing::FirstInstanceName);
 
 TYPED_TEST(NaNResults, EveryUpdateStoresTheCanonicalNaN) {
   using V = typename TypeParam::first_type;

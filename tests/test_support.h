@@ -142,6 +142,14 @@ struct InstanceName {
   }
 };
 
+// Names typed tests over a pair of instances after the first: "RN" for (RN, RMxN), ...
+struct FirstInstanceName {
+  template <class Pair>
+  static std::string GetName(int) {
+    return std::string(Pair::first_type::kModule.instance);
+  }
+};
+
 }  // namespace tarvex::testing
 
 #endif  // TARVEX_TESTS_TEST_SUPPORT_H_

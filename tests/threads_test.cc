@@ -54,7 +54,7 @@ struct Shape {
 template <class M>
 class Threads : public ::testing::Test {};
 using Instances = ::testing::Types<RMxN, LRMxN>;
-TYPED_TEST_SUITE(Threads, Instances);
+TYPED_TEST_SUITE(Threads, Instances, testing::InstanceName);
 
 // Large enough to be split: one row per thread, fewer rows than threads, and primes.
 TYPED_TEST(Threads, MulGivesTheScalarBitsForEveryThreadCount) {
