@@ -1,6 +1,6 @@
 # Writes the reference's pages that the headers do not hold as declarations: one per instance
 # (what it is, each operation with the family member's contract and its C function, how its
-# faults are reported) and one per example. Read from the public headers and the examples, so a
+# faults are reported), linked from the instance's declaration, and one per example. Read from the public headers and the examples, so a
 # page cannot fall behind them: an operation, C function or example added there appears here,
 # and a link that no longer resolves fails the Doxygen build.
 #
@@ -145,7 +145,7 @@ function write_instance(instance, prefix, family, element, n, i, name, member, c
   print "" > out
   print "It is `tarvex::" family "<" instance_argument[instance] ">`, elements of `" element \
     "`: its operations are the members of @ref tarvex::" family " \"" family "\"," \
-    " whose types (`T`, `ConstT`, `ElemT`, ...) are here those of `" element "`. In C," \
+    " whose types (`T`, `ElemT`, ...) are here those of `" element "`. In C," \
     " each is the function `tarvex_" prefix "_<operation>` of @ref tarvex.h; in Python," \
     " <a href=\"../python/index.html#module-tarvex." instance "\">tarvex." instance "</a>." \
     > out
@@ -175,6 +175,10 @@ function write_instance(instance, prefix, family, element, n, i, name, member, c
     delete c_function[c]
   }
   print "</table>" > out
+  print "*/" > out
+  print "/** @typedef tarvex::" instance > out
+  print "Each operation with its contract and C function: the page @ref instance_" prefix \
+    " \"" instance "\"." > out
   print "*/" > out
   print "" > out
 }
