@@ -170,9 +170,14 @@ function write_instance(instance, prefix, family, element, n, i, name, member, c
     member = "tarvex::" family "::" name
     if (overloads[family, name] > 1) member = member "(" member_parameters[family, i] ")"
     c = instance "." name
+    # The C interface has one function per operation: the first overload's.
+    if (!((c) in c_function) && !((c) in documented)) {
+      print "reference_pages.awk: tarvex.h declares no function for " c > "/dev/stderr"
+      exit 1
+    }
     printf "<tr><td>@ref %s \"%s\"</td><td>@copydoc %s\n</td><td>%s</td></tr>\n", member, name,
-      member, (c in c_function) ? "@ref " c_function[c] : "" > out
-    delete c_function[c]
+      member, (c in documented) ? "" : "@ref " c_function[c] > out
+    documented[c] = 1
   }
   print "</table>" > out
   print "*/" > out
@@ -205,6 +210,7 @@ END {
   for (i = 1; i <= c_instance_count; i++)
     write_instance(instance_of_prefix[c_instance[i]], c_instance[i])
   for (c in c_function) {
+    if ((c) in documented) continue
     print "reference_pages.awk: " c_function[c] " is not an operation of " c > "/dev/stderr"
     exit 1
   }
