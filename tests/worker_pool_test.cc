@@ -22,12 +22,14 @@
 #include "tarvex/solver_long_real.h"
 #include "tarvex/threads.h"
 #include "test_support.h"
+#include "thread_count_scope.h"
 
 namespace tarvex {
 namespace {
 
 using testing::Bits;
 using testing::Scattered;
+using testing::ThreadCountScope;
 
 // The operations that split their work, each at a size it splits among six threads, from the
 // same operands every time; each returns what it wrote.
@@ -136,17 +138,6 @@ std::string Outcome(int status) {
   if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
   return "status " + std::to_string(status);
 }
-
-class ThreadCountScope {
- public:
-  explicit ThreadCountScope(unsigned count) : previous_(SetThreadCount(count)) {}
-  ~ThreadCountScope() { SetThreadCount(previous_); }
-  ThreadCountScope(const ThreadCountScope&) = delete;
-  ThreadCountScope& operator=(const ThreadCountScope&) = delete;
-
- private:
-  unsigned previous_;
-};
 
 // Limits this process to `more` threads beyond its own, through the limit on a user's
 // processes. Root is not held to that limit, so as root the process first becomes a user
