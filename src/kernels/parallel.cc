@@ -62,24 +62,28 @@ inline void CpuRelax() {
 #endif
 }
 
+using Clock = std::chrono::steady_clock;
+
 // Whether `ready()` became true within `spin`, checked with a pause between looks and a yield of
 // the core now and then, so that a thread of another pool that is ready to run gets it.
 template <class Ready>
 bool SpinUntil(Ready ready, std::chrono::nanoseconds spin) {
-  const auto until = std::chrono::steady_clock::now() + spin;
+  const auto until = Clock::now() + spin;
   do {
     for (int i = 0; i < 64; ++i) {
       if (ready()) return true;
       CpuRelax();
     }
     sched_yield();
-  } while (std::chrono::steady_clock::now() < until);
+  } while (Clock::now() < until);
   return ready();
 }
 
 // About the time a sleeping thread takes to wake (tens of microseconds, more on a virtual
 // machine whose idle cores the host has parked): waiting longer than this, a thread sleeps.
 constexpr std::chrono::nanoseconds kLongestSpin = std::chrono::microseconds(100);
+// Spun after calls that follow one another at once, for the threads' parts that end apart.
+constexpr std::chrono::nanoseconds kShortestSpin = std::chrono::microseconds(10);
 
 // Workers that wait for parts, started as the first call that needs them asks, one call's
 // parts at a time. A call that finds them busy runs on its own thread instead of waiting; one
@@ -87,9 +91,10 @@ constexpr std::chrono::nanoseconds kLongestSpin = std::chrono::microseconds(100)
 // threads there are, and a later call tries to start the rest again.
 //
 // Between calls of a run (a panel after panel, product after product) the workers spin rather
-// than sleep, so that the run does not pay a wake-up a call. They spin only after a call that
-// came soon after the one before, and about twice as long as it took to come: after the last
-// call of a run, and after a lone call, the cores are soon free for other threads.
+// than sleep, so that the run does not pay a wake-up a call. Each spins only once a call has
+// come soon after it finished its part of the one before, and about twice as long as that
+// took: after the last call of a run, and after a lone call, the cores are soon free for
+// other threads.
 class Workers {
  public:
   Workers() = default;
@@ -107,7 +112,6 @@ class Workers {
   bool Run(std::size_t parts, PartBody body) {
     std::unique_lock call(busy_, std::try_to_lock);
     if (!call.owns_lock()) return false;
-    const auto start = std::chrono::steady_clock::now();
     std::size_t helpers = parts - 1;
     {
       std::lock_guard lock(mutex_);
@@ -117,8 +121,7 @@ class Workers {
       if (helpers == 0) return false;
       body_ = &body;
       parts_ = parts;
-      const auto since_last = start - last_call_end_;
-      linger_.store(since_last < kLongestSpin ? std::min(2 * since_last, kLongestSpin).count() : 0);
+      called_at_.store(Clock::now().time_since_epoch().count());
       next_part_.store(0);
       running_.store(helpers);
       const std::uint64_t next = (call_.load() >> kHelperBits) + 1;
@@ -132,7 +135,6 @@ class Workers {
       done_.wait(lock, all_done);
     }
     body_ = nullptr;
-    last_call_end_ = std::chrono::steady_clock::now();
     return true;
   }
 
@@ -162,8 +164,10 @@ class Workers {
     const auto called = [&] {
       return stopping_.load() || call_.load(std::memory_order_acquire) != seen;
     };
+    std::chrono::nanoseconds linger{0};  // how long to spin before sleeping
     while (true) {
-      if (!SpinUntil(called, std::chrono::nanoseconds(linger_.load()))) {
+      const Clock::time_point idle_since = Clock::now();
+      if (!SpinUntil(called, linger)) {
         std::unique_lock lock(mutex_);
         sleepers_.fetch_add(1);
         wake_.wait(lock, called);
@@ -173,6 +177,11 @@ class Workers {
       // One load tells both which call this is and whether this worker is among its helpers:
       // a worker left out may find the next call already under way.
       seen = call_.load(std::memory_order_acquire);
+      const auto came_after =
+          std::max(Clock::time_point(Clock::duration(called_at_.load())) - idle_since,
+                   Clock::duration::zero());
+      linger = came_after < kLongestSpin ? std::min(2 * came_after + kShortestSpin, kLongestSpin)
+                                         : std::chrono::nanoseconds::zero();
       const std::size_t helpers = seen & kHelperMask;
       if (index >= helpers) continue;
       RunPartsOf(*body_, parts_);
@@ -201,9 +210,8 @@ class Workers {
   std::atomic<std::uint64_t> call_{0};
   std::atomic<std::size_t> sleepers_{0};
   std::atomic<bool> stopping_{false};
-  // How long, in nanoseconds, the workers spin after the latest call before they sleep.
-  std::atomic<std::chrono::nanoseconds::rep> linger_{0};
-  std::chrono::steady_clock::time_point last_call_end_{};  // under busy_
+  // When the latest call was made, on Clock.
+  std::atomic<Clock::rep> called_at_{0};
 };
 
 // The process's workers, made by the first call that needs them. A child of fork has only the
