@@ -1,6 +1,7 @@
 // The workers in processes that cannot start threads, and in children of fork: each call still
 // gives the bits it gives anywhere, on whatever threads there are, and a child exits cleanly.
 // Each case runs in a child of fork, which reports by its exit status.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,12 +95,32 @@ int ThreadsOfThisProcess() {
   return -1;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVEX_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVEX_TEST_SANITIZED 1
+#endif
+#endif
+
+// The bytes this process holds from malloc; 0 where the sanitizer's allocator, which
+// mallinfo2 does not see, holds them (the leak check then sees what a child keeps).
+std::size_t MemoryInUse() {
+#if defined(TARVEX_TEST_SANITIZED)
+  return 0;
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
 // Exit statuses of the children: 0 when every check held.
 constexpr int kSkipped = 77;
 constexpr int kNotTheBits = 1;
 constexpr int kWrongThreads = 2;
 constexpr int kNoLimit = 3;
 constexpr int kThrew = 4;
+constexpr int kKeptMemory = 5;
 
 // 0 if every operation gives `expected`, else kNotTheBits, after naming the first that did not.
 int CheckBits(const std::vector<Operation>& operations,
@@ -207,7 +228,8 @@ TEST(WorkerPool, CallsRunOnTheThreadsThatCanStart) {
 
 // A child of fork made after the workers started, also while another thread's call is using
 // them, exits cleanly through exit() (as a return from main does), whether or not it called the
-// library; a call in the child has the parent's bits, on workers of its own.
+// library; it releases the memory its parent's workers kept, and a call in it has the parent's
+// bits, on workers of its own.
 TEST(WorkerPool, ChildOfForkComputesAndExits) {
   const ThreadCountScope scope(4);
   const std::vector<Operation> operations = SplitOperations();
@@ -232,9 +254,19 @@ TEST(WorkerPool, ChildOfForkComputesAndExits) {
         while (!stop.load()) operations[0].run();
       });
     }
+    const std::size_t parents_memory = MemoryInUse();
     const int status = StatusOfChild([&] {
       int result = 0;
-      if (c.calls_in_child) {
+      // Each of the parent's three workers kept a product workspace of 3.8 MB, which the child,
+      // without those threads, releases.
+      constexpr std::size_t kWorkersWorkspaces = 3 * (std::size_t{7} << 19);
+      if (!c.parent_busy && parents_memory != 0 &&
+          MemoryInUse() + kWorkersWorkspaces > parents_memory) {
+        std::fprintf(stderr, "the child holds %zu bytes, its parent %zu\n", MemoryInUse(),
+                     parents_memory);
+        result = kKeptMemory;
+      }
+      if (result == 0 && c.calls_in_child) {
         result = CheckBits(operations, expected);
         if (result == 0 && ThreadsOfThisProcess() < 2) {
           std::fprintf(stderr, "the child computed on its calling thread alone\n");
