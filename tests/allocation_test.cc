@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "address_sanitizer.h"
 #include "allocation_control.h"
 #include "every_operation.h"
 #include "tarvex/fault.h"
@@ -21,14 +22,6 @@
 #include "tarvex/rmxn.h"
 #include "tarvex/rn.h"
 #include "tarvex/threads.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TARVEX_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TARVEX_TEST_SANITIZED 1
-#endif
-#endif
 
 namespace {
 std::atomic<long> malloc_calls{0};

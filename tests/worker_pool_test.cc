@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "address_sanitizer.h"
 #include "matrix_test_support.h"
 #include "tarvex/lrmxn.h"
 #include "tarvex/solver_long_real.h"
@@ -94,14 +95,6 @@ int ThreadsOfThisProcess() {
   }
   return -1;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TARVEX_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TARVEX_TEST_SANITIZED 1
-#endif
-#endif
 
 // The bytes this process holds from malloc; 0 where the sanitizer's allocator, which
 // mallinfo2 does not see, holds them (the leak check then sees what a child keeps).
@@ -228,8 +221,8 @@ TEST(WorkerPool, CallsRunOnTheThreadsThatCanStart) {
 
 // A child of fork made after the workers started, also while another thread's call is using
 // them, exits cleanly through exit() (as a return from main does), whether or not it called the
-// library; it releases the memory its parent's workers kept, and a call in it has the parent's
-// bits, on workers of its own.
+// library; it releases the memory its parent's other threads kept, and a call in it has the
+// parent's bits, on workers of its own.
 TEST(WorkerPool, ChildOfForkComputesAndExits) {
   const ThreadCountScope scope(4);
   const std::vector<Operation> operations = SplitOperations();
@@ -247,21 +240,29 @@ TEST(WorkerPool, ChildOfForkComputesAndExits) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
+    // Another thread of the parent, alive as it forks: calling all the time, or parked after a
+    // product too small to split, which it formed in a workspace of its own (3.8 MB) that the
+    // child, without that thread, releases.
     std::atomic<bool> stop{false};
-    std::thread busy;
-    if (c.parent_busy) {
-      busy = std::thread([&] {
+    std::atomic<bool> parked{false};
+    std::thread other([&] {
+      if (c.parent_busy) {
         while (!stop.load()) operations[0].run();
-      });
-    }
+        return;
+      }
+      std::vector<double> r(64 * 64);
+      LRMxN::Mul(MatrixView<const double>(expected[0].data(), 64, 64),
+                 MatrixView<const double>(expected[0].data(), 64, 64),
+                 MatrixView<double>(r, 64, 64));
+      parked.store(true);
+      while (!stop.load()) std::this_thread::yield();
+    });
+    while (!c.parent_busy && !parked.load()) std::this_thread::yield();
     const std::size_t parents_memory = MemoryInUse();
     const int status = StatusOfChild([&] {
       int result = 0;
-      // Each of the parent's three workers kept a product workspace of 3.8 MB, which the child,
-      // without those threads, releases.
-      constexpr std::size_t kWorkersWorkspaces = 3 * (std::size_t{7} << 19);
-      if (!c.parent_busy && parents_memory != 0 &&
-          MemoryInUse() + kWorkersWorkspaces > parents_memory) {
+      constexpr std::size_t kWorkspace = std::size_t{7} << 19;  // a little less than 3.8 MB
+      if (!c.parent_busy && parents_memory != 0 && MemoryInUse() + kWorkspace > parents_memory) {
         std::fprintf(stderr, "the child holds %zu bytes, its parent %zu\n", MemoryInUse(),
                      parents_memory);
         result = kKeptMemory;
@@ -276,7 +277,7 @@ TEST(WorkerPool, ChildOfForkComputesAndExits) {
       std::exit(result);
     });
     stop.store(true);
-    if (busy.joinable()) busy.join();
+    other.join();
     EXPECT_EQ(Outcome(status), "exit 0");
   }
 }
