@@ -250,10 +250,12 @@ TEST(WorkerPool, ChildOfForkComputesAndExits) {
         while (!stop.load()) operations[0].run();
         return;
       }
-      std::vector<double> r(64 * 64);
-      LRMxN::Mul(MatrixView<const double>(expected[0].data(), 64, 64),
-                 MatrixView<const double>(expected[0].data(), 64, 64),
-                 MatrixView<double>(r, 64, 64));
+      {  // freed before the fork: of this thread's memory only its block is left to the child
+        std::vector<double> r(64 * 64);
+        LRMxN::Mul(MatrixView<const double>(expected[0].data(), 64, 64),
+                   MatrixView<const double>(expected[0].data(), 64, 64),
+                   MatrixView<double>(r, 64, 64));
+      }
       parked.store(true);
       while (!stop.load()) std::this_thread::yield();
     });
