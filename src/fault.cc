@@ -1,11 +1,15 @@
 #include "tarvex/fault.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <system_error>
@@ -28,8 +32,32 @@ struct Report {
 thread_local const Report* report_in_progress = nullptr;
 
 // The exception the fault hook last threw on this thread. Held, so that every containment it
-// unwinds through recognises it, until the next one replaces it.
-thread_local std::exception_ptr hook_exception;
+// unwinds through recognises it, until the next one replaces it. Not a thread_local
+// exception_ptr: the first use of that on a thread would register its destructor, which
+// allocates, and glibc ends the process when it cannot (a fault is often a thread's first, and
+// memory may have run out). Built in the thread's own storage instead, and destroyed through a
+// key when the thread exits.
+alignas(std::exception_ptr) thread_local unsigned char hook_exception_storage[sizeof(
+    std::exception_ptr)];
+thread_local std::exception_ptr* hook_exception = nullptr;
+
+void ReleaseHookException(void*) {
+  std::destroy_at(hook_exception);
+  hook_exception = nullptr;
+}
+
+pthread_key_t hook_exception_key;
+const bool hook_exception_has_key =
+    pthread_key_create(&hook_exception_key, &ReleaseHookException) == 0;
+
+void HoldHookException() {
+  if (hook_exception == nullptr) {
+    hook_exception = new (hook_exception_storage) std::exception_ptr;
+    // Without the key the exception outlives the thread: some memory, rather than the process.
+    if (hook_exception_has_key) pthread_setspecific(hook_exception_key, hook_exception);
+  }
+  *hook_exception = std::current_exception();
+}
 
 // Makes `report` the calling thread's report in progress for its lifetime; a hook that reports
 // again (it called a failing operation) gets its own, and the first is back after it.
@@ -126,7 +154,7 @@ void ReportFault(const ModuleId& module, const FaultSite& site) {
   try {
     hook(module, site.code);
   } catch (...) {
-    hook_exception = std::current_exception();
+    HoldHookException();
     throw;
   }
   // A hook that returns must not resume the failed operation.
@@ -134,7 +162,8 @@ void ReportFault(const ModuleId& module, const FaultSite& site) {
 }
 
 bool HandlingHookException() {
-  return hook_exception != nullptr && std::current_exception() == hook_exception;
+  return hook_exception != nullptr && *hook_exception != nullptr &&
+         std::current_exception() == *hook_exception;
 }
 
 std::string_view HandledExceptionText() {

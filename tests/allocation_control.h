@@ -1,5 +1,6 @@
 // Replacement operator new and delete, every form, for the one test source of a binary that
-// includes this header: they count allocations and fail one on demand. The replacements
+// includes this header: they count allocations, and fail the next one, or every one a thread
+// makes while it refuses them, on demand. The replacements
 // allocate with malloc and free with free, which GCC cannot see pair up.
 #ifndef TARVEX_TESTS_ALLOCATION_CONTROL_H_
 #define TARVEX_TESTS_ALLOCATION_CONTROL_H_
@@ -17,10 +18,20 @@ namespace tarvex::testing {
 
 inline std::atomic<long> operator_new_calls{0};
 inline std::atomic<bool> fail_next_allocation{false};
+// While true, the thread's allocations fail; each one counted.
+inline thread_local bool refuse_this_threads_allocations = false;
+inline std::atomic<long> refused_allocations{0};
+
+// Whether this thread's allocations fail now, counting the one it asks for.
+inline bool Refused() {
+  if (!refuse_this_threads_allocations) return false;
+  ++refused_allocations;
+  return true;
+}
 
 inline void* CountedAllocation(std::size_t size, std::size_t alignment) {
   ++operator_new_calls;
-  if (fail_next_allocation.exchange(false)) return nullptr;
+  if (fail_next_allocation.exchange(false) || Refused()) return nullptr;
   if (size == 0) size = 1;
   if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
   // aligned_alloc wants a size that is a multiple of the alignment.

@@ -13,21 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "address_sanitizer.h"
 #include "allocation_control.h"
 #include "every_operation.h"
+#include "tarvex/fault.h"
 #include "tarvex/lrmxn.h"
 #include "tarvex/lrn.h"
 #include "tarvex/rmxn.h"
 #include "tarvex/rn.h"
 #include "tarvex/threads.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TARVEX_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TARVEX_TEST_SANITIZED 1
-#endif
-#endif
 
 namespace {
 std::atomic<long> malloc_calls{0};
@@ -53,21 +47,23 @@ void* __libc_realloc(void*, std::size_t);
 void* __libc_memalign(std::size_t, std::size_t);
 void __libc_free(void*);
 
+// A thread that refuses allocations is refused here too: glibc's own allocations for it
+// (the destructors of its thread_local objects, say) fail as they would with no memory left.
 void* malloc(std::size_t size) {
   ++malloc_calls;
-  return __libc_malloc(size);
+  return tarvex::testing::Refused() ? nullptr : __libc_malloc(size);
 }
 void* calloc(std::size_t count, std::size_t size) {
   ++malloc_calls;
-  return __libc_calloc(count, size);
+  return tarvex::testing::Refused() ? nullptr : __libc_calloc(count, size);
 }
 void* realloc(void* p, std::size_t size) {
   ++malloc_calls;
-  return __libc_realloc(p, size);
+  return tarvex::testing::Refused() ? nullptr : __libc_realloc(p, size);
 }
 void* memalign(std::size_t alignment, std::size_t size) {
   ++malloc_calls;
-  return __libc_memalign(alignment, size);
+  return tarvex::testing::Refused() ? nullptr : __libc_memalign(alignment, size);
 }
 void* aligned_alloc(std::size_t alignment, std::size_t size) { return memalign(alignment, size); }
 int posix_memalign(void** p, std::size_t alignment, std::size_t size) {
@@ -117,6 +113,29 @@ TYPED_TEST(Allocation, NoOperationAllocates) {
   SetThreadCount(threads);
 }
 
+// How a new thread is kept from memory while it runs its first operation: its first allocation
+// fails (the workspace's, if the operation asks for one), or every allocation it makes, glibc's
+// own for the thread included where this binary replaces malloc (registering the destructor of
+// a thread_local object allocates, and glibc ends the process when that fails).
+struct Refusal {
+  const char* name;
+  void (*begin)();
+  bool (*end)();  // whether an allocation was refused
+};
+const Refusal kRefusals[] = {
+    {"its first allocation", [] { testing::fail_next_allocation = true; },
+     [] { return !testing::fail_next_allocation.exchange(false); }},
+    {"every allocation",
+     [] {
+       testing::refused_allocations = 0;
+       testing::refuse_this_threads_allocations = true;
+     },
+     [] {
+       testing::refuse_this_threads_allocations = false;
+       return testing::refused_allocations.exchange(0) != 0;
+     }},
+};
+
 // A thread whose per-thread workspace cannot be allocated computes what one that has it does,
 // bit for bit, and reports no fault: the products, MapRow's long strips and the elimination
 // fall back to their paths that need none. Each operation runs on a new thread, where the
@@ -125,27 +144,56 @@ TYPED_TEST(Allocation, WithoutItsWorkspaceAThreadComputesTheSameBits) {
   using V = typename TypeParam::first_type;
   using M = typename TypeParam::second_type;
   const unsigned threads = SetThreadCount(1);
-  std::set<std::string_view> refused;
-  for (const testing::OperandSizes& sizes : kSizes) {
-    SCOPED_TRACE(::testing::PrintToString(std::vector<std::size_t>{
-        sizes.length, sizes.rows, sizes.inner, sizes.cols, sizes.t_rows, sizes.t_cols}));
-    // Every operation in turn on both sets of operands, each starting from the same bits.
-    testing::Operands<V, M> expected(sizes);
-    testing::Operands<V, M> actual(sizes);
-    for (const auto& operation : testing::EveryOperation<V, M>()) {
-      operation.run(expected);
-      std::thread([&] {
-        testing::fail_next_allocation = true;
-        operation.run(actual);
-        if (!testing::fail_next_allocation.exchange(false)) refused.insert(operation.name);
-      }).join();
-      ASSERT_TRUE(testing::SameOutcome(actual, expected)) << operation.name;
+  for (const Refusal& refusal : kRefusals) {
+    SCOPED_TRACE(refusal.name);
+    std::set<std::string_view> refused;
+    for (const testing::OperandSizes& sizes : kSizes) {
+      SCOPED_TRACE(::testing::PrintToString(std::vector<std::size_t>{
+          sizes.length, sizes.rows, sizes.inner, sizes.cols, sizes.t_rows, sizes.t_cols}));
+      // Every operation in turn on both sets of operands, each starting from the same bits.
+      testing::Operands<V, M> expected(sizes);
+      testing::Operands<V, M> actual(sizes);
+      for (const auto& operation : testing::EveryOperation<V, M>()) {
+        operation.run(expected);
+        std::thread([&] {
+          refusal.begin();
+          operation.run(actual);
+          if (refusal.end()) refused.insert(operation.name);
+        }).join();
+        ASSERT_TRUE(testing::SameOutcome(actual, expected)) << operation.name;
+      }
+    }
+    for (const std::string_view name : {"M.Mul", "M.MapRow", "M.Triangularize"}) {
+      EXPECT_TRUE(refused.contains(name)) << name << " never asked for a workspace";
     }
   }
   SetThreadCount(threads);
-  for (const std::string_view name : {"M.Mul", "M.MapRow", "M.Triangularize"}) {
-    EXPECT_TRUE(refused.contains(name)) << name << " never asked for a workspace";
-  }
+}
+
+// A hook whose exception needs no memory of the heap (Fault's text does).
+[[noreturn]] void ThrowKind(const ModuleId&, std::uint32_t code) { throw FaultKindOf(code); }
+
+// A thread's first fault, made while no allocation succeeds, reaches its caller as the
+// exception the hook threw: holding that exception for the thread takes no memory.
+TEST(AllocationFaults, AThreadsFirstFaultWithNoMemoryIsTheHooksException) {
+  const FaultHook previous = SetFaultHook(&ThrowKind);
+  std::vector<double> m(6), r(4);
+  bool thrown = false;
+  FaultKind caught = FaultKind::RangeFault;
+  std::thread([&] {
+    testing::refuse_this_threads_allocations = true;
+    try {
+      LRMxN::Mul(MatrixView<const double>(m, 2, 3), MatrixView<const double>(m, 2, 3),
+                 MatrixView<double>(r, 2, 2));  // the inner sizes differ
+    } catch (FaultKind kind) {
+      thrown = true;
+      caught = kind;
+    }
+    testing::refuse_this_threads_allocations = false;
+  }).join();
+  SetFaultHook(previous);
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(caught, FaultKind::AssertionFault);
 }
 
 // The counters see allocations at all: ToText makes a text.

@@ -76,8 +76,7 @@ TYPED_TEST(MatrixProducts, SumsStartAtPositiveZero) {
   TestMatrix<E> no_columns(2, 0);
   EXPECT_NO_THROW(M::Mul(this->m_, TestMatrix<E>(3, 0), no_columns));
 
-  // The same on the paths that form several sums at once: MapRow's column blocks, MapCol's
-  // four rows, Mul's sixteen columns.
+  // The same in the family's own loops, on a few elements.
   std::vector<E> row = this->Vec({7});
   M::MapRow(this->Vec({1, 1}), TestMatrix<E>{{-0.0}, {-0.0}}, row);
   EXPECT_EQ(Bits(row), Bits(this->Vec({0.0})));
@@ -87,6 +86,38 @@ TYPED_TEST(MatrixProducts, SumsStartAtPositiveZero) {
   TestMatrix<E> sixteen(1, 16, E{7});
   M::Mul(TestMatrix<E>{{-0.0}}, TestMatrix<E>(1, 16, E{1}), sixteen);
   EXPECT_EQ(sixteen.bits(), TestMatrix<E>(1, 16).bits());
+
+  // And in the kernels, which form several sums at once, every term 1 * -0.0: MapRow's strips
+  // of columns (cached, and over 16 MiB in either precision, streamed), MapCol's groups of rows
+  // and the rows after them, Mul's blocks of sixteen columns and the columns after them (below
+  // 48^3 terms) and its packed blocks (from there on).
+  struct Shape {
+    const char* path;
+    std::size_t rows, inner, cols;  // of m and n; MapRow and MapCol take rows x cols
+  };
+  constexpr Shape kKernelShapes[] = {
+      {"7 x 600, MapRow in two cached strips", 7, 0, 600},
+      {"1031 x 4099, MapRow in streamed strips", 1031, 0, 4099},
+      {"13 x 16, MapCol in a group of rows and the rest", 13, 0, 16},
+      {"Mul of 5 x 7 x 37, in sixteen columns and the rest", 5, 7, 37},
+      {"Mul of 49 x 48 x 53, packed", 49, 48, 53},
+  };
+  for (const Shape& s : kKernelShapes) {
+    SCOPED_TRACE(s.path);
+    if (s.inner == 0) {
+      const TestMatrix<E> negative_zeros(s.rows, s.cols, E{-0.0});
+      std::vector<E> column(s.rows, E{7});
+      M::MapCol(negative_zeros, std::vector<E>(s.cols, E{1}), column);
+      EXPECT_EQ(Bits(column), Bits(std::vector<E>(s.rows))) << "MapCol";
+      std::vector<E> row_sums(s.cols, E{7});
+      M::MapRow(std::vector<E>(s.rows, E{1}), negative_zeros, row_sums);
+      EXPECT_EQ(Bits(row_sums), Bits(std::vector<E>(s.cols))) << "MapRow";
+    } else {
+      TestMatrix<E> r(s.rows, s.cols, E{7});
+      M::Mul(TestMatrix<E>(s.rows, s.inner, E{1}), TestMatrix<E>(s.inner, s.cols, E{-0.0}), r);
+      EXPECT_EQ(r.bits(), TestMatrix<E>(s.rows, s.cols).bits());
+    }
+  }
 }
 
 // In RMxN the sum is kept in double: in float 1e8 + 1 is lost.

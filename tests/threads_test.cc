@@ -19,6 +19,7 @@
 #include "tarvex/rmxn.h"
 #include "tarvex/threads.h"
 #include "test_support.h"
+#include "thread_count_scope.h"
 
 namespace tarvex {
 namespace {
@@ -28,18 +29,7 @@ using testing::EliminateRowByRow;
 using testing::ScalarMapCol;
 using testing::ScalarMul;
 using testing::Scattered;
-
-// Sets a thread count for one scope.
-class ThreadCountScope {
- public:
-  explicit ThreadCountScope(unsigned count) : previous_(SetThreadCount(count)) {}
-  ~ThreadCountScope() { SetThreadCount(previous_); }
-  ThreadCountScope(const ThreadCountScope&) = delete;
-  ThreadCountScope& operator=(const ThreadCountScope&) = delete;
-
- private:
-  unsigned previous_;
-};
+using testing::ThreadCountScope;
 
 std::vector<unsigned> ThreadCounts() {
   std::vector<unsigned> counts = {1, 2, 3, 4, 7};

@@ -31,6 +31,7 @@
 #include "kernels/lanes-inl.h"
 #include "kernels/narrowing-inl.h"
 #include "kernels/parallel.h"
+#include "thread_blocks.h"
 
 #ifndef TARVEX_SRC_KERNELS_ELIMINATION_ONCE_
 #define TARVEX_SRC_KERNELS_ELIMINATION_ONCE_
@@ -66,17 +67,8 @@ struct EliminationRecord {
 
   void* storage = nullptr;
 
-  EliminationRecord() = default;
-  EliminationRecord(const EliminationRecord&) = delete;
-  EliminationRecord& operator=(const EliminationRecord&) = delete;
-  ~EliminationRecord() { ::operator delete[](storage); }
-
-  bool Ready() {
-    if (storage == nullptr) {
-      storage = ::operator new[](kBytes, std::nothrow);
-    }
-    return storage != nullptr;
-  }
+  // Whether the calling thread's record is at storage.
+  bool Ready();
   double* multipliers(std::size_t panel) const {
     return static_cast<double*>(storage) + panel * kEntries;
   }
@@ -88,9 +80,11 @@ struct EliminationRecord {
   }
 };
 
-inline EliminationRecord& ThisThreadsRecord() {
-  thread_local EliminationRecord record;
-  return record;
+const detail::ThreadBlocks elimination_records(EliminationRecord::kBytes);
+
+inline bool EliminationRecord::Ready() {
+  storage = elimination_records.OfThisThread();
+  return storage != nullptr;
 }
 
 // Where one step writes its operations: the entries of the row below the panel's first pivot;
@@ -594,7 +588,7 @@ template <class E>
 void TriangularizeOf(MatrixView<E> m, bool total) {
   const std::size_t rows = m.rows();
   const std::size_t cols = m.cols();
-  EliminationRecord& record = ThisThreadsRecord();
+  EliminationRecord record;
   std::size_t i = 0;
   std::size_t j = 0;
   // Without the record every step runs on all of its columns, the row-by-row elimination.

@@ -1,14 +1,16 @@
 #include "kernels/parallel.h"
 
+#include <pthread.h>
 #include <sched.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -60,28 +62,42 @@ inline void CpuRelax() {
 #endif
 }
 
-// Whether `ready()` became true within about the time a sleeping thread takes to wake (tens of
-// microseconds, more on a virtual machine whose idle cores the host has parked).
+using Clock = std::chrono::steady_clock;
+
+// Whether `ready()` became true within `spin`, checked with a pause between looks and a yield of
+// the core now and then, so that a thread of another pool that is ready to run gets it.
 template <class Ready>
-bool SpinUntil(Ready ready) {
-  constexpr auto kSpin = std::chrono::microseconds(100);
-  const auto until = std::chrono::steady_clock::now() + kSpin;
+bool SpinUntil(Ready ready, std::chrono::nanoseconds spin) {
+  const auto until = Clock::now() + spin;
   do {
     for (int i = 0; i < 64; ++i) {
       if (ready()) return true;
       CpuRelax();
     }
-  } while (std::chrono::steady_clock::now() < until);
+    sched_yield();
+  } while (Clock::now() < until);
   return ready();
 }
 
+// About the time a sleeping thread takes to wake (tens of microseconds, more on a virtual
+// machine whose idle cores the host has parked): waiting longer than this, a thread sleeps.
+constexpr std::chrono::nanoseconds kLongestSpin = std::chrono::microseconds(100);
+// Spun after calls that follow one another at once, for the threads' parts that end apart.
+constexpr std::chrono::nanoseconds kShortestSpin = std::chrono::microseconds(10);
+
 // Workers that wait for parts, started as the first call that needs them asks, one call's
-// parts at a time. A call that finds them busy runs on its own thread instead of waiting.
-// Between calls the workers and the caller spin a little before they sleep, so that a run of
-// calls (a panel after panel, product after product) does not pay a wake-up each.
+// parts at a time. A call that finds them busy runs on its own thread instead of waiting; one
+// for which no thread can be started (the process is out of threads or memory) runs on the
+// threads there are, and a later call tries to start the rest again.
+//
+// Between calls of a run (a panel after panel, product after product) the workers spin rather
+// than sleep, so that the run does not pay a wake-up a call. Each spins only once a call has
+// come soon after it finished its part of the one before, and about twice as long as that
+// took: after the last call of a run, and after a lone call, the cores are soon free for
+// other threads.
 class Workers {
  public:
-  Workers() : owner_(getpid()) {}
+  Workers() = default;
 
   ~Workers() {
     {
@@ -92,18 +108,20 @@ class Workers {
     for (std::thread& thread : threads_) thread.join();
   }
 
-  // Whether the parts ran here; false if the workers are another call's, or were lost in a fork.
+  // Whether the parts ran here; false if the workers are another call's, or none could start.
   bool Run(std::size_t parts, PartBody body) {
     std::unique_lock call(busy_, std::try_to_lock);
-    if (!call.owns_lock() || getpid() != owner_) return false;
-    const std::size_t helpers = parts - 1;
+    if (!call.owns_lock()) return false;
+    std::size_t helpers = parts - 1;
     {
       std::lock_guard lock(mutex_);
-      while (threads_.size() < helpers) {
-        const std::size_t index = threads_.size();
-        threads_.emplace_back([this, index] { Serve(index); });
+      while (threads_.size() < helpers && StartWorker()) {
       }
+      helpers = std::min(helpers, threads_.size());
+      if (helpers == 0) return false;
       body_ = &body;
+      parts_ = parts;
+      called_at_.store(Clock::now().time_since_epoch().count());
       next_part_.store(0);
       running_.store(helpers);
       const std::uint64_t next = (call_.load() >> kHelperBits) + 1;
@@ -112,7 +130,7 @@ class Workers {
     if (sleepers_.load() != 0) wake_.notify_all();
     RunPartsOf(body, parts);
     const auto all_done = [this] { return running_.load(std::memory_order_acquire) == 0; };
-    if (!SpinUntil(all_done)) {
+    if (!SpinUntil(all_done, kLongestSpin)) {
       std::unique_lock lock(mutex_);
       done_.wait(lock, all_done);
     }
@@ -121,6 +139,16 @@ class Workers {
   }
 
  private:
+  // Whether one more worker started.
+  bool StartWorker() {
+    try {
+      threads_.emplace_back([this, index = threads_.size()] { Serve(index); });
+      return true;
+    } catch (const std::exception&) {  // std::system_error, or std::bad_alloc for its state
+      return false;
+    }
+  }
+
   void RunPartsOf(PartBody body, std::size_t parts) {
     for (std::size_t part = next_part_.fetch_add(1); part < parts;
          part = next_part_.fetch_add(1)) {
@@ -136,8 +164,10 @@ class Workers {
     const auto called = [&] {
       return stopping_.load() || call_.load(std::memory_order_acquire) != seen;
     };
+    std::chrono::nanoseconds linger{0};  // how long to spin before sleeping
     while (true) {
-      if (!SpinUntil(called)) {
+      const Clock::time_point idle_since = Clock::now();
+      if (!SpinUntil(called, linger)) {
         std::unique_lock lock(mutex_);
         sleepers_.fetch_add(1);
         wake_.wait(lock, called);
@@ -147,9 +177,14 @@ class Workers {
       // One load tells both which call this is and whether this worker is among its helpers:
       // a worker left out may find the next call already under way.
       seen = call_.load(std::memory_order_acquire);
+      const auto came_after =
+          std::max(Clock::time_point(Clock::duration(called_at_.load())) - idle_since,
+                   Clock::duration::zero());
+      linger = came_after < kLongestSpin ? std::min(2 * came_after + kShortestSpin, kLongestSpin)
+                                         : std::chrono::nanoseconds::zero();
       const std::size_t helpers = seen & kHelperMask;
       if (index >= helpers) continue;
-      RunPartsOf(*body_, helpers + 1);
+      RunPartsOf(*body_, parts_);
       if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         std::lock_guard lock(mutex_);
         done_.notify_one();
@@ -157,7 +192,6 @@ class Workers {
     }
   }
 
-  const pid_t owner_;
   std::mutex busy_;  // held by the call whose parts are running
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -166,19 +200,44 @@ class Workers {
   // Written by the calling thread before it publishes the call in call_, read by its helpers
   // after; rewritten only once all of them are done.
   const PartBody* body_ = nullptr;
+  std::size_t parts_ = 0;
   std::atomic<std::size_t> next_part_{0};
   std::atomic<std::size_t> running_{0};
   // The number of the call, and in its low bits how many workers help with it (the calling
-  // thread runs parts too: one more part than helpers).
+  // thread runs parts too: at least one more part than helpers).
   static constexpr int kHelperBits = 32;
   static constexpr std::uint64_t kHelperMask = (std::uint64_t{1} << kHelperBits) - 1;
   std::atomic<std::uint64_t> call_{0};
   std::atomic<std::size_t> sleepers_{0};
   std::atomic<bool> stopping_{false};
+  // When the latest call was made, on Clock.
+  std::atomic<Clock::rep> called_at_{0};
 };
 
-Workers& TheWorkers() {
-  static Workers workers;
+// The process's workers, made by the first call that needs them. A child of fork has only the
+// thread that forked: it leaves its copy of the parent's workers alone (their threads are not
+// its own, and their locks may be held by threads it lacks) and makes its own at its first call.
+std::atomic<Workers*> current_workers{nullptr};
+
+void ForgetTheParentsWorkers() { current_workers.store(nullptr); }
+
+// Set as the library loads, before any workers can exist; without it there are none.
+const bool forks_handled = pthread_atfork(nullptr, nullptr, &ForgetTheParentsWorkers) == 0;
+
+// Stops the workers at exit.
+struct WorkersAtExit {
+  ~WorkersAtExit() { delete current_workers.exchange(nullptr); }
+} workers_at_exit;
+
+Workers* TheWorkers() {
+  Workers* workers = current_workers.load(std::memory_order_acquire);
+  if (workers != nullptr || !forks_handled) return workers;
+  Workers* made = new (std::nothrow) Workers;
+  if (made == nullptr) return nullptr;
+  if (current_workers.compare_exchange_strong(workers, made, std::memory_order_acq_rel)) {
+    return made;
+  }
+  delete made;
   return workers;
 }
 
@@ -197,7 +256,10 @@ std::size_t PartsFor(std::size_t work, std::size_t least_per_part, std::size_t m
 }
 
 void RunParts(std::size_t parts, PartBody body) {
-  if (parts > 1 && TheWorkers().Run(parts, body)) return;
+  if (parts > 1) {
+    Workers* workers = TheWorkers();
+    if (workers != nullptr && workers->Run(parts, body)) return;
+  }
   for (std::size_t part = 0; part < parts; ++part) body(part);
 }
 

@@ -19,6 +19,7 @@
 #include "kernels/narrowing-inl.h"
 #include "kernels/products.h"
 #include "loops.h"
+#include "thread_blocks.h"
 
 #ifndef TARVEX_SRC_KERNELS_PRODUCTS_ONCE_
 #define TARVEX_SRC_KERNELS_PRODUCTS_ONCE_
@@ -42,30 +43,22 @@ struct ProductWorkspace {
   static constexpr std::size_t kLeft = kBlockRows * kBlockInner;
   static constexpr std::size_t kRight = kBlockInner * kBlockCols;
   static constexpr std::size_t kSums = kBlockRows * kBlockCols;
-  static constexpr std::align_val_t kAlignment{64};
+  static constexpr std::size_t kBytes = (kLeft + kRight + kSums) * sizeof(double);
 
   double* storage = nullptr;
 
-  ProductWorkspace() = default;
-  ProductWorkspace(const ProductWorkspace&) = delete;
-  ProductWorkspace& operator=(const ProductWorkspace&) = delete;
-  ~ProductWorkspace() { ::operator delete[](storage, kAlignment); }
-
-  bool Ready() {
-    if (storage == nullptr) {
-      storage = static_cast<double*>(::operator new[]((kLeft + kRight + kSums) * sizeof(double),
-                                                      kAlignment, std::nothrow));
-    }
-    return storage != nullptr;
-  }
+  // Whether the calling thread's workspace is at storage.
+  bool Ready();
   double* left() const { return storage; }
   double* right() const { return storage + kLeft; }
   double* sums() const { return storage + kLeft + kRight; }
 };
 
-inline ProductWorkspace& ThisThreadsWorkspace() {
-  thread_local ProductWorkspace workspace;
-  return workspace;
+const detail::ThreadBlocks product_workspaces(ProductWorkspace::kBytes);
+
+inline bool ProductWorkspace::Ready() {
+  storage = static_cast<double*>(product_workspaces.OfThisThread());
+  return storage != nullptr;
 }
 
 }  // namespace tarvex::kernels
@@ -323,7 +316,7 @@ template <class E>
 void Product(MatrixView<const E> m, MatrixView<const E> n, MatrixView<E> r) {
   // Below this many terms packing costs more than it saves.
   constexpr std::size_t kPackedTerms = std::size_t{48} * 48 * 48;
-  ProductWorkspace& workspace = ThisThreadsWorkspace();
+  ProductWorkspace workspace;
   if (m.rows() * n.rows() * n.cols() < kPackedTerms || !workspace.Ready()) {
     DirectProduct(m, n, r);
     return;
@@ -359,7 +352,7 @@ void RowTimesMatrixOf(std::span<const E> a, MatrixView<const E> m, std::span<E> 
   double* sums = cached_sums;
   std::size_t strip = kCachedStrip;
   if (end - first > kCachedStrip && rows * m.cols() * sizeof(E) > kCachedMatrixBytes) {
-    ProductWorkspace& workspace = ThisThreadsWorkspace();
+    ProductWorkspace workspace;
     if (workspace.Ready()) {
       sums = workspace.sums();
       strip = kStreamedStrip;
