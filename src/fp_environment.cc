@@ -1,5 +1,11 @@
 #include "fp_environment.h"
 
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tarvex/fp_scope.h"
+
 namespace tarvex::detail {
 namespace {
 
@@ -10,6 +16,32 @@ thread_local const DefaultEnvironment* innermost_switched = nullptr;
 void WriteControl(FpRegister control) { WriteRegister((ReadRegister() & ~kControlBits) | control); }
 
 }  // namespace
+
+constinit thread_local unsigned open_default_scopes = 0;
+
+void EnvironmentChangedInScope(FpRegister found) {
+  std::fprintf(stderr,
+               "tarvex: the floating-point control register is %#" PRIx64
+               " inside a DefaultFpEnvironment scope, not the default %#" PRIx64
+               ": something in the scope changed it\n",
+               static_cast<std::uint64_t>(found & kControlBits),
+               static_cast<std::uint64_t>(kDefaultControl));
+  std::abort();
+}
+
+bool OpenDefaultScope(std::uint64_t& caller_control) {
+  const FpRegister caller = ReadRegister();
+  caller_control = caller & kControlBits;
+  ++open_default_scopes;
+  if (caller_control == kDefaultControl) return false;
+  WriteRegister((caller & ~kControlBits) | kDefaultControl);
+  return true;
+}
+
+void CloseDefaultScope(bool switched, std::uint64_t caller_control) {
+  --open_default_scopes;
+  if (switched) WriteControl(static_cast<FpRegister>(caller_control));
+}
 
 void DefaultEnvironment::Enter(FpRegister caller) {
   caller_ = caller & kControlBits;
@@ -36,3 +68,13 @@ CallerEnvironment::~CallerEnvironment() {
 }
 
 }  // namespace tarvex::detail
+
+namespace tarvex {
+
+DefaultFpEnvironment::DefaultFpEnvironment() : switched_(detail::OpenDefaultScope(caller_control_)) {}
+
+DefaultFpEnvironment::~DefaultFpEnvironment() {
+  detail::CloseDefaultScope(switched_, caller_control_);
+}
+
+}  // namespace tarvex

@@ -50,11 +50,37 @@ inline FpRegister ReadRegister() { return static_cast<FpRegister>(std::fegetroun
 inline void WriteRegister(FpRegister mode) { std::fesetround(static_cast<int>(mode)); }
 #endif
 
+// How many tarvex::DefaultFpEnvironment scopes are open on this thread. While one is, its owner
+// keeps the default environment in force, and the operations need not read the register.
+extern constinit thread_local unsigned open_default_scopes;
+
+// Under TARVEX_CHECK_FP_SCOPE (or without NDEBUG) an operation inside a scope still reads the
+// register, and aborts if the scope's owner changed the environment.
+#if defined(TARVEX_CHECK_FP_SCOPE) || !defined(NDEBUG)
+inline constexpr bool kCheckScopes = true;
+#else
+inline constexpr bool kCheckScopes = false;
+#endif
+[[noreturn]] void EnvironmentChangedInScope(FpRegister found);
+
+// The scope's halves, shared by tarvex::DefaultFpEnvironment and the C interface. Opening
+// returns whether it switched, and the caller's control bits through `caller_control`.
+bool OpenDefaultScope(std::uint64_t& caller_control);
+void CloseDefaultScope(bool switched, std::uint64_t caller_control);
+
 // The first line of every exported operation. Costs one read of the control register when the
-// caller's environment is the default; switches, and switches back, only when it is not.
+// caller's environment is the default; switches, and switches back, only when it is not. Inside
+// a DefaultFpEnvironment scope it costs a read of a thread-local counter.
 class DefaultEnvironment {
  public:
   DefaultEnvironment() {
+    if (open_default_scopes != 0) {
+      if constexpr (kCheckScopes) {
+        const FpRegister found = ReadRegister();
+        if ((found & kControlBits) != kDefaultControl) EnvironmentChangedInScope(found);
+      }
+      return;
+    }
     const FpRegister caller = ReadRegister();
     if ((caller & kControlBits) != kDefaultControl) [[unlikely]]
       Enter(caller);
