@@ -15,10 +15,14 @@ thread_local const DefaultEnvironment* innermost_switched = nullptr;
 // `control` with the status flags the register holds now.
 void WriteControl(FpRegister control) { WriteRegister((ReadRegister() & ~kControlBits) | control); }
 
+// The default's control bits with the status flags of `caller`, the register as last read.
+void WriteDefault(FpRegister caller) { WriteRegister((caller & ~kControlBits) | kDefaultControl); }
+
 }  // namespace
 
 constinit thread_local unsigned open_default_scopes = 0;
 
+#if TARVEX_FP_SCOPE_CHECKED
 void EnvironmentChangedInScope(FpRegister found) {
   std::fprintf(stderr,
                "tarvex: the floating-point control register is %#" PRIx64
@@ -28,13 +32,14 @@ void EnvironmentChangedInScope(FpRegister found) {
                static_cast<std::uint64_t>(kDefaultControl));
   std::abort();
 }
+#endif
 
 bool OpenDefaultScope(std::uint64_t& caller_control) {
   const FpRegister caller = ReadRegister();
   caller_control = caller & kControlBits;
   ++open_default_scopes;
   if (caller_control == kDefaultControl) return false;
-  WriteRegister((caller & ~kControlBits) | kDefaultControl);
+  WriteDefault(caller);
   return true;
 }
 
@@ -48,7 +53,7 @@ void DefaultEnvironment::Enter(FpRegister caller) {
   switched_ = true;
   enclosing_ = innermost_switched;
   innermost_switched = this;
-  WriteRegister((caller & ~kControlBits) | kDefaultControl);
+  WriteDefault(caller);
 }
 
 void DefaultEnvironment::Leave() {

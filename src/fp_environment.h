@@ -57,11 +57,11 @@ extern constinit thread_local unsigned open_default_scopes;
 // Under TARVEX_CHECK_FP_SCOPE (or without NDEBUG) an operation inside a scope still reads the
 // register, and aborts if the scope's owner changed the environment.
 #if defined(TARVEX_CHECK_FP_SCOPE) || !defined(NDEBUG)
-inline constexpr bool kCheckScopes = true;
-#else
-inline constexpr bool kCheckScopes = false;
-#endif
+#define TARVEX_FP_SCOPE_CHECKED 1
 [[noreturn]] void EnvironmentChangedInScope(FpRegister found);
+#else
+#define TARVEX_FP_SCOPE_CHECKED 0
+#endif
 
 // The scope's halves, shared by tarvex::DefaultFpEnvironment and the C interface. Opening
 // returns whether it switched, and the caller's control bits through `caller_control`.
@@ -75,10 +75,10 @@ class DefaultEnvironment {
  public:
   DefaultEnvironment() {
     if (open_default_scopes != 0) {
-      if constexpr (kCheckScopes) {
-        const FpRegister found = ReadRegister();
-        if ((found & kControlBits) != kDefaultControl) EnvironmentChangedInScope(found);
-      }
+#if TARVEX_FP_SCOPE_CHECKED
+      const FpRegister found = ReadRegister();
+      if ((found & kControlBits) != kDefaultControl) EnvironmentChangedInScope(found);
+#endif
       return;
     }
     const FpRegister caller = ReadRegister();
