@@ -21,6 +21,7 @@ void WriteDefault(FpRegister caller) { WriteRegister((caller & ~kControlBits) | 
 }  // namespace
 
 constinit thread_local unsigned open_default_scopes = 0;
+alignas(64) std::atomic<unsigned> open_default_scopes_anywhere = 0;
 
 #if TARVEX_FP_SCOPE_CHECKED
 void EnvironmentChangedInScope(FpRegister found) {
@@ -37,6 +38,7 @@ void EnvironmentChangedInScope(FpRegister found) {
 bool OpenDefaultScope(std::uint64_t& caller_control) {
   const FpRegister caller = ReadRegister();
   caller_control = caller & kControlBits;
+  open_default_scopes_anywhere.fetch_add(1, std::memory_order_relaxed);
   ++open_default_scopes;
   if (caller_control == kDefaultControl) return false;
   WriteDefault(caller);
@@ -45,6 +47,7 @@ bool OpenDefaultScope(std::uint64_t& caller_control) {
 
 void CloseDefaultScope(bool switched, std::uint64_t caller_control) {
   --open_default_scopes;
+  open_default_scopes_anywhere.fetch_sub(1, std::memory_order_relaxed);
   if (switched) WriteControl(static_cast<FpRegister>(caller_control));
 }
 

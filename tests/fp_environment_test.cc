@@ -234,6 +234,20 @@ TEST(FpEnvironmentExits, TheHookAndTheCallerAfterAnExceptionSeeTheCallersEnviron
 }
 
 constexpr Environment kDefault{FE_TONEAREST, 0};
+const testing::OperandSizes kSizes{7, 3, 4, 3, 4, 4};
+
+// What each operation gives on fresh operands in the default environment.
+template <class V, class M>
+std::vector<std::vector<std::uint64_t>> DefaultOutcomes(
+    const std::vector<testing::Operation<V, M>>& operations) {
+  std::vector<std::vector<std::uint64_t>> outcomes;
+  for (const auto& operation : operations) {
+    testing::Operands<V, M> operands(kSizes);
+    operation.run(operands);
+    outcomes.push_back(testing::Outcome(operands));
+  }
+  return outcomes;
+}
 
 // Witness's sums as the library's Add makes them now: each of the caller's environments changes
 // one of them, unless the call computes in the default environment.
@@ -247,15 +261,9 @@ std::vector<std::uint64_t> LibrarySums() {
 TYPED_TEST(FpEnvironment, InsideAScopeEveryOperationGivesTheBitsOfTheDefault) {
   using V = typename TypeParam::first_type;
   using M = typename TypeParam::second_type;
-  const testing::OperandSizes sizes{7, 3, 4, 3, 4, 4};
   const std::vector<std::uint64_t> default_witness = Witness();
   const auto operations = testing::EveryOperation<V, M>();
-  std::vector<std::vector<std::uint64_t>> references;
-  for (const auto& operation : operations) {
-    testing::Operands<V, M> reference(sizes);
-    operation.run(reference);
-    references.push_back(testing::Outcome(reference));
-  }
+  const auto references = DefaultOutcomes(operations);
   for (const Environment& environment : CallerEnvironments()) {
     SCOPED_TRACE(Name(environment));
     const InEnvironment in(environment);
@@ -265,7 +273,7 @@ TYPED_TEST(FpEnvironment, InsideAScopeEveryOperationGivesTheBitsOfTheDefault) {
       EXPECT_EQ(Witness(), default_witness);
       for (std::size_t i = 0; i < operations.size(); ++i) {
         SCOPED_TRACE(operations[i].name);
-        testing::Operands<V, M> operands(sizes);
+        testing::Operands<V, M> operands(kSizes);
         operations[i].run(operands);
         EXPECT_EQ(testing::Outcome(operands), references[i]);
       }
@@ -360,14 +368,8 @@ TEST(FpScopeExits, StatusFlagsRaisedInsideTheScopeStay) {
 // A scope belongs to its thread: another thread's calls, made while it is open, still switch to
 // the default environment and back in theirs.
 TEST(FpScopeThreads, AScopeOnOneThreadLeavesAnotherThreadsCallsAlone) {
-  const testing::OperandSizes sizes{7, 3, 4, 3, 4, 4};
   const auto operations = testing::EveryOperation<RN, RMxN>();
-  std::vector<std::vector<std::uint64_t>> references;
-  for (const auto& operation : operations) {
-    testing::Operands<RN, RMxN> reference(sizes);
-    operation.run(reference);
-    references.push_back(testing::Outcome(reference));
-  }
+  const auto references = DefaultOutcomes(operations);
   std::promise<void> scope_open, other_done;
   std::thread scope_owner([&] {
     const DefaultFpEnvironment in_default;
@@ -379,7 +381,7 @@ TEST(FpScopeThreads, AScopeOnOneThreadLeavesAnotherThreadsCallsAlone) {
     SCOPED_TRACE(Name(environment));
     for (std::size_t i = 0; i < operations.size(); ++i) {
       SCOPED_TRACE(operations[i].name);
-      testing::Operands<RN, RMxN> operands(sizes);  // made in the default environment
+      testing::Operands<RN, RMxN> operands(kSizes);  // made in the default environment
       Environment after{};
       {
         const InEnvironment in(environment);
