@@ -2,7 +2,8 @@
 // in the benchmark (compiled, like the library, with -ffp-contract=off). The operands pass
 // through benchmark::DoNotOptimize every iteration, so both must reload them; what remains
 // between the two is the cost of the call: the jump through the PLT, the read of the
-// floating-point control register, the checks and the choice of loop.
+// floating-point control register, the checks and the choice of loop. The in_scope rows make the
+// same calls inside a DefaultFpEnvironment, where the register is not read.
 #include "call_cost.h"
 
 #include <benchmark/benchmark.h>
@@ -10,8 +11,10 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "tarvex/fp_scope.h"
 #include "tarvex/lrmxn.h"
 #include "tarvex/lrn.h"
 #include "tarvex/rmxn.h"
@@ -114,21 +117,32 @@ void Measure(benchmark::State& state, double flops) {
       static_cast<double>(state.iterations()) * flops, benchmark::Counter::kIsRate);
 }
 
-// "<instance>.<name>/3/tarvex", checked bit for bit against the inline loop first, and
-// "<instance>.<name>/3/inline".
+// The library's calls, checked bit for bit against the inline loop first; with `in_scope`, the
+// check and every call inside one DefaultFpEnvironment, as a caller's run of calls would be.
+template <class E, Call<E> kLibrary, Call<E> kInline>
+void MeasureLibrary(benchmark::State& state, double flops, bool in_scope) {
+  std::optional<DefaultFpEnvironment> scope;
+  if (in_scope) scope.emplace();
+  Operands<E> by_library, by_loop;
+  kLibrary(by_library);
+  kInline(by_loop);
+  if (!by_library.IdenticalTo(by_loop)) {
+    state.SkipWithError("the library's result differs from the inline loop's");
+    return;
+  }
+  Measure<E, kLibrary>(state, flops);
+}
+
+// "<instance>.<name>/3/tarvex", "<instance>.<name>/3/in_scope" and "<instance>.<name>/3/inline".
 template <class E, Call<E> kLibrary, Call<E> kInline>
 void Register(const std::string& instance, const char* name, double flops) {
   const std::string stem = instance + "." + name + "/3/";
-  benchmark::RegisterBenchmark((stem + "tarvex").c_str(), [flops](benchmark::State& state) {
-    Operands<E> by_library, by_loop;
-    kLibrary(by_library);
-    kInline(by_loop);
-    if (!by_library.IdenticalTo(by_loop)) {
-      state.SkipWithError("the library's result differs from the inline loop's");
-      return;
-    }
-    Measure<E, kLibrary>(state, flops);
-  });
+  for (const bool in_scope : {false, true}) {
+    benchmark::RegisterBenchmark((stem + (in_scope ? "in_scope" : "tarvex")).c_str(),
+                                 [flops, in_scope](benchmark::State& state) {
+                                   MeasureLibrary<E, kLibrary, kInline>(state, flops, in_scope);
+                                 });
+  }
   benchmark::RegisterBenchmark((stem + "inline").c_str(), [flops](benchmark::State& state) {
     Measure<E, kInline>(state, flops);
   });

@@ -4,8 +4,9 @@
 
 namespace tarvex::bench {
 
-// Registers "<instance>.<case>/3/tarvex" and ".../3/inline" for Dot, Modify and Add of 3-element
-// vectors and Mul of 3 x 3 matrices, in both precisions.
+// Registers "<instance>.<case>/3/tarvex", ".../3/in_scope" (the calls inside a
+// DefaultFpEnvironment) and ".../3/inline" for Dot, Modify and Add of 3-element vectors and Mul
+// of 3 x 3 matrices, in both precisions.
 void RegisterCallCosts();
 
 }  // namespace tarvex::bench

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "c_api_fault.h"
+#include "fp_environment.h"
 #include "report_fault.h"
 #include "tarvex/gauss_elim_long_real.h"
 #include "tarvex/gauss_elim_real.h"
@@ -567,6 +568,16 @@ tarvex_seeded_random* tarvex_seeded_random_create(uint64_t seed) noexcept {
 unsigned tarvex_thread_count(void) noexcept { return tarvex::ThreadCount(); }
 
 unsigned tarvex_set_thread_count(unsigned count) noexcept { return tarvex::SetThreadCount(count); }
+
+tarvex_fp_scope tarvex_fp_scope_enter(void) noexcept {
+  tarvex_fp_scope scope;
+  scope.switched = tarvex::detail::OpenDefaultScope(scope.caller_control);
+  return scope;
+}
+
+void tarvex_fp_scope_leave(tarvex_fp_scope scope) noexcept {
+  tarvex::detail::CloseDefaultScope(scope.switched, scope.caller_control);
+}
 
 // The names live in the library's list of targets, made at its first use: without memory for
 // it there is no name to give.

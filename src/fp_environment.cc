@@ -1,5 +1,11 @@
 #include "fp_environment.h"
 
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tarvex/fp_scope.h"
+
 namespace tarvex::detail {
 namespace {
 
@@ -9,14 +15,48 @@ thread_local const DefaultEnvironment* innermost_switched = nullptr;
 // `control` with the status flags the register holds now.
 void WriteControl(FpRegister control) { WriteRegister((ReadRegister() & ~kControlBits) | control); }
 
+// The default's control bits with the status flags of `caller`, the register as last read.
+void WriteDefault(FpRegister caller) { WriteRegister((caller & ~kControlBits) | kDefaultControl); }
+
 }  // namespace
+
+constinit thread_local unsigned open_default_scopes = 0;
+alignas(64) std::atomic<unsigned> open_default_scopes_anywhere = 0;
+
+#if TARVEX_FP_SCOPE_CHECKED
+void EnvironmentChangedInScope(FpRegister found) {
+  std::fprintf(stderr,
+               "tarvex: the floating-point control register is %#" PRIx64
+               " inside a DefaultFpEnvironment scope, not the default %#" PRIx64
+               ": something in the scope changed it\n",
+               static_cast<std::uint64_t>(found & kControlBits),
+               static_cast<std::uint64_t>(kDefaultControl));
+  std::abort();
+}
+#endif
+
+bool OpenDefaultScope(std::uint64_t& caller_control) {
+  const FpRegister caller = ReadRegister();
+  caller_control = caller & kControlBits;
+  open_default_scopes_anywhere.fetch_add(1, std::memory_order_relaxed);
+  ++open_default_scopes;
+  if (caller_control == kDefaultControl) return false;
+  WriteDefault(caller);
+  return true;
+}
+
+void CloseDefaultScope(bool switched, std::uint64_t caller_control) {
+  --open_default_scopes;
+  open_default_scopes_anywhere.fetch_sub(1, std::memory_order_relaxed);
+  if (switched) WriteControl(static_cast<FpRegister>(caller_control));
+}
 
 void DefaultEnvironment::Enter(FpRegister caller) {
   caller_ = caller & kControlBits;
   switched_ = true;
   enclosing_ = innermost_switched;
   innermost_switched = this;
-  WriteRegister((caller & ~kControlBits) | kDefaultControl);
+  WriteDefault(caller);
 }
 
 void DefaultEnvironment::Leave() {
@@ -36,3 +76,13 @@ CallerEnvironment::~CallerEnvironment() {
 }
 
 }  // namespace tarvex::detail
+
+namespace tarvex {
+
+DefaultFpEnvironment::DefaultFpEnvironment() : switched_(detail::OpenDefaultScope(caller_control_)) {}
+
+DefaultFpEnvironment::~DefaultFpEnvironment() {
+  detail::CloseDefaultScope(switched_, caller_control_);
+}
+
+}  // namespace tarvex

@@ -11,6 +11,7 @@
 #ifndef TARVEX_SRC_FP_ENVIRONMENT_H_
 #define TARVEX_SRC_FP_ENVIRONMENT_H_
 
+#include <atomic>
 #include <cstdint>
 
 #if defined(__x86_64__)
@@ -50,11 +51,41 @@ inline FpRegister ReadRegister() { return static_cast<FpRegister>(std::fegetroun
 inline void WriteRegister(FpRegister mode) { std::fesetround(static_cast<int>(mode)); }
 #endif
 
+// How many tarvex::DefaultFpEnvironment scopes are open on this thread. While one is, its owner
+// keeps the default environment in force, and the operations need not read the register.
+extern constinit thread_local unsigned open_default_scopes;
+// How many are open on all threads. While none is, as in a program that never opens one, an
+// operation goes to the register after one plain load, without looking up the thread's count.
+extern std::atomic<unsigned> open_default_scopes_anywhere;
+
+// Under TARVEX_CHECK_FP_SCOPE (or without NDEBUG) an operation inside a scope still reads the
+// register, and aborts if the scope's owner changed the environment.
+#if defined(TARVEX_CHECK_FP_SCOPE) || !defined(NDEBUG)
+#define TARVEX_FP_SCOPE_CHECKED 1
+[[noreturn]] void EnvironmentChangedInScope(FpRegister found);
+#else
+#define TARVEX_FP_SCOPE_CHECKED 0
+#endif
+
+// The scope's halves, shared by tarvex::DefaultFpEnvironment and the C interface. Opening
+// returns whether it switched, and the caller's control bits through `caller_control`.
+bool OpenDefaultScope(std::uint64_t& caller_control);
+void CloseDefaultScope(bool switched, std::uint64_t caller_control);
+
 // The first line of every exported operation. Costs one read of the control register when the
-// caller's environment is the default; switches, and switches back, only when it is not.
+// caller's environment is the default; switches, and switches back, only when it is not. Inside
+// a DefaultFpEnvironment scope it costs two reads of counters instead.
 class DefaultEnvironment {
  public:
   DefaultEnvironment() {
+    if (open_default_scopes_anywhere.load(std::memory_order_relaxed) != 0 &&
+        open_default_scopes != 0) {
+#if TARVEX_FP_SCOPE_CHECKED
+      const FpRegister found = ReadRegister();
+      if ((found & kControlBits) != kDefaultControl) EnvironmentChangedInScope(found);
+#endif
+      return;
+    }
     const FpRegister caller = ReadRegister();
     if ((caller & kControlBits) != kDefaultControl) [[unlikely]]
       Enter(caller);

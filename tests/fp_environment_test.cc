@@ -1,12 +1,17 @@
 // Every operation computes in the IEEE default floating-point environment whatever its caller
 // set, and the caller's environment is intact after it returns, inside the fault hook and after
-// an exception leaves.
+// an exception leaves. A DefaultFpEnvironment scope sets that environment once for a run of
+// calls and gives the caller's back when it ends.
 #include <gtest/gtest.h>
 
 #include <cfenv>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <future>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,10 +21,13 @@
 
 #include "every_operation.h"
 #include "print_support.h"
+#include "tarvex/fp_scope.h"
 #include "tarvex/lrmxn.h"
 #include "tarvex/lrn.h"
 #include "tarvex/rmxn.h"
 #include "tarvex/rn.h"
+#include "tarvex/tarvex.h"
+#include "tarvex/threads.h"
 #include "test_support.h"
 
 namespace tarvex {
@@ -223,6 +231,236 @@ TEST(FpEnvironmentExits, TheHookAndTheCallerAfterAnExceptionSeeTheCallersEnviron
   }
   SetFaultHook(previous);
   EXPECT_EQ(Current(), (Environment{FE_TONEAREST, 0}));
+}
+
+constexpr Environment kDefault{FE_TONEAREST, 0};
+const testing::OperandSizes kSizes{7, 3, 4, 3, 4, 4};
+
+// What each operation gives on fresh operands in the default environment.
+template <class V, class M>
+std::vector<std::vector<std::uint64_t>> DefaultOutcomes(
+    const std::vector<testing::Operation<V, M>>& operations) {
+  std::vector<std::vector<std::uint64_t>> outcomes;
+  for (const auto& operation : operations) {
+    testing::Operands<V, M> operands(kSizes);
+    operation.run(operands);
+    outcomes.push_back(testing::Outcome(operands));
+  }
+  return outcomes;
+}
+
+// Witness's sums as the library's Add makes them now: each of the caller's environments changes
+// one of them, unless the call computes in the default environment.
+std::vector<std::uint64_t> LibrarySums() {
+  std::vector<double> a = {1.0, -1.0, 1.0, 0x1p-1070};
+  const std::vector<double> b = {0x1p-60, -0x1p-60, -0x1p-60, 0x1p-1070};
+  LRN::Add(a, b);
+  return {Bits(a[0]), Bits(a[1]), Bits(a[2]), Bits(a[3])};
+}
+
+TYPED_TEST(FpEnvironment, InsideAScopeEveryOperationGivesTheBitsOfTheDefault) {
+  using V = typename TypeParam::first_type;
+  using M = typename TypeParam::second_type;
+  const std::vector<std::uint64_t> default_witness = Witness();
+  const auto operations = testing::EveryOperation<V, M>();
+  const auto references = DefaultOutcomes(operations);
+  for (const Environment& environment : CallerEnvironments()) {
+    SCOPED_TRACE(Name(environment));
+    const InEnvironment in(environment);
+    ASSERT_NE(Witness(), default_witness) << "the caller's environment was not set";
+    {
+      const DefaultFpEnvironment in_default;
+      EXPECT_EQ(Witness(), default_witness);
+      for (std::size_t i = 0; i < operations.size(); ++i) {
+        SCOPED_TRACE(operations[i].name);
+        testing::Operands<V, M> operands(kSizes);
+        operations[i].run(operands);
+        EXPECT_EQ(testing::Outcome(operands), references[i]);
+      }
+      EXPECT_EQ(Current(), kDefault);
+    }
+    EXPECT_EQ(Current(), environment);
+  }
+}
+
+// However a scope ends, the caller has every setting back, and later calls switch from it
+// again: after a plain end, after an inner scope ends (the outer one still in force), and when
+// an exception, the library's fault or one of the caller's, unwinds through it.
+TEST(FpScopeExits, TheCallersEnvironmentIsBack) {
+  const std::vector<std::uint64_t> default_sums = LibrarySums();
+  const FaultHook previous = SetFaultHook(&ThrowingFaultHook);
+  const std::vector<double> four(4);
+  struct Exit {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Exit> exits = {
+      {"the end of the scope", [] { const DefaultFpEnvironment in_default; }},
+      {"a fault inside the scope",
+       [&] {
+         const DefaultFpEnvironment in_default;
+         std::vector<double> a(3);
+         LRN::Add(a, four);
+       }},
+      {"the caller's exception",
+       [] {
+         const DefaultFpEnvironment in_default;
+         throw std::runtime_error("the caller's");
+       }},
+      {"the end of an inner and of an outer scope",
+       [&] {
+         const DefaultFpEnvironment outer;
+         {
+           const DefaultFpEnvironment inner;
+           EXPECT_EQ(Current(), kDefault);
+         }
+         EXPECT_EQ(Current(), kDefault) << "the inner scope ended the outer one";
+       }},
+      {"an exception through two scopes",
+       [] {
+         const DefaultFpEnvironment outer;
+         const DefaultFpEnvironment inner;
+         throw std::runtime_error("the caller's");
+       }},
+  };
+  for (const Environment& environment : CallerEnvironments()) {
+    SCOPED_TRACE(Name(environment));
+    for (const Exit& exit : exits) {
+      SCOPED_TRACE(exit.name);
+      Environment after{};
+      std::vector<std::uint64_t> sums_after;
+      {
+        const InEnvironment in(environment);
+        try {
+          exit.run();
+        } catch (const std::exception&) {
+        }
+        after = Current();
+        sums_after = LibrarySums();
+      }
+      EXPECT_EQ(after, environment);
+      EXPECT_EQ(sums_after, default_sums) << "a call after the scope did not switch";
+    }
+  }
+  SetFaultHook(previous);
+  EXPECT_EQ(Current(), kDefault);
+}
+
+// The scope restores the caller's control settings, not its whole register: the exceptions
+// raised before and inside the scope are still flagged after it.
+TEST(FpScopeExits, StatusFlagsRaisedInsideTheScopeStay) {
+  volatile double zero = 0.0;
+  const InEnvironment in({FE_UPWARD, kFlushBits});
+  std::feclearexcept(FE_ALL_EXCEPT);
+  {
+    volatile double huge = 0x1p1000;
+    huge = huge * huge;  // overflow, before the scope
+    const DefaultFpEnvironment in_default;
+    EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
+    volatile double infinite = 1.0 / zero;  // division by zero, inside it
+    (void)infinite;
+  }
+  EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
+  EXPECT_NE(std::fetestexcept(FE_DIVBYZERO), 0);
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// A scope belongs to its thread: another thread's calls, made while it is open, still switch to
+// the default environment and back in theirs.
+TEST(FpScopeThreads, AScopeOnOneThreadLeavesAnotherThreadsCallsAlone) {
+  const auto operations = testing::EveryOperation<RN, RMxN>();
+  const auto references = DefaultOutcomes(operations);
+  std::promise<void> scope_open, other_done;
+  std::thread scope_owner([&] {
+    const DefaultFpEnvironment in_default;
+    scope_open.set_value();
+    other_done.get_future().wait();
+  });
+  scope_open.get_future().wait();
+  for (const Environment& environment : CallerEnvironments()) {
+    SCOPED_TRACE(Name(environment));
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+      SCOPED_TRACE(operations[i].name);
+      testing::Operands<RN, RMxN> operands(kSizes);  // made in the default environment
+      Environment after{};
+      {
+        const InEnvironment in(environment);
+        operations[i].run(operands);
+        after = Current();
+      }
+      EXPECT_EQ(after, environment);
+      EXPECT_EQ(testing::Outcome(operands), references[i]);
+    }
+  }
+  other_done.set_value();
+  scope_owner.join();
+}
+
+// A product large enough to be split among the library's workers, inside a scope entered with
+// the caller's environment set: the calling thread's share and the workers' have the bits of
+// one thread in the default environment.
+TEST(FpScopeThreads, ASplitProductInsideAScopeHasTheBitsOfOneThread) {
+  const testing::OperandSizes sizes{1, 256, 256, 256, 1, 1};
+  testing::Operands<LRN, LRMxN> reference(sizes), operands(sizes);
+  const unsigned previous = SetThreadCount(1);
+  LRMxN::Mul(reference.M_(), reference.N_(), reference.R_());
+  SetThreadCount(4);
+  for (const Environment& environment : CallerEnvironments()) {
+    SCOPED_TRACE(Name(environment));
+    const InEnvironment in(environment);
+    const DefaultFpEnvironment in_default;
+    std::ranges::fill(operands.r, 1.0);
+    LRMxN::Mul(operands.M_(), operands.N_(), operands.R_());
+    EXPECT_TRUE(testing::SameOutcome(operands, reference));
+  }
+  SetThreadCount(previous);
+}
+
+// A build with the check (dev and Debug builds) aborts the first call that finds the environment
+// changed inside a scope, rather than compute in it.
+TEST(FpScopeCheckDeathTest, ACallAfterTheEnvironmentChangedInsideAScopeAborts) {
+#if defined(TARVEX_CHECK_FP_SCOPE) || !defined(NDEBUG)
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<double> a = {1.0, 0x1p-60};
+  const std::vector<double> b = {1.0, 1.0};
+  EXPECT_DEATH(
+      {
+        const DefaultFpEnvironment in_default;
+        std::fesetround(FE_UPWARD);
+        (void)LRN::Dot(a, b);
+      },
+      "inside a DefaultFpEnvironment scope");
+#else
+  GTEST_SKIP() << "the library is built without the check";
+#endif
+}
+
+// The C pair is the same scope: the default environment between the two calls, C and C++ calls
+// inside it giving the default's bits, pairs nesting, and the caller's environment after.
+TEST(FpScopeC, EnterAndLeaveAreTheScope) {
+  const double a[] = {1.0, 0x1p-60, 0x1p-600};
+  const double b[] = {1.0, 1.0, 0x1p-500};
+  const double in_default = 1.0;  // 1 + 2^-60 + 2^-1100, rounded to nearest
+  const std::vector<std::uint64_t> default_witness = Witness();
+  for (const Environment& environment : CallerEnvironments()) {
+    SCOPED_TRACE(Name(environment));
+    Environment after{};
+    {
+      const InEnvironment in(environment);
+      const tarvex_fp_scope outer = tarvex_fp_scope_enter();
+      EXPECT_EQ(Witness(), default_witness);
+      const tarvex_fp_scope inner = tarvex_fp_scope_enter();
+      double dot = -1.0;
+      EXPECT_EQ(tarvex_lrn_dot(a, 3, b, 3, &dot), TARVEX_OK);
+      EXPECT_EQ(Bits(dot), Bits(in_default));
+      tarvex_fp_scope_leave(inner);
+      EXPECT_EQ(Current(), kDefault);
+      EXPECT_EQ(Bits(LRN::Dot(a, b)), Bits(in_default));
+      tarvex_fp_scope_leave(outer);
+      after = Current();
+    }
+    EXPECT_EQ(after, environment);
+  }
 }
 
 }  // namespace

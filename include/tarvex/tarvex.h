@@ -1,8 +1,9 @@
-/* The C interface of libtarvex: every operation of the eight instances, and the settings of
- * threads and kernel targets, for C and for any language that calls C (ctypes, cffi, Rust,
- * Julia, ...). It computes exactly what the C++ interface computes, bit for bit: each function
- * forwards to the C++ operation of the same name, whose contract (include/tarvex/vector_n.h,
- * matrix_n.h, gauss_elim.h, solver.h, threads.h, kernel_target.h) it keeps.
+/* The C interface of libtarvex: every operation of the eight instances, the settings of threads
+ * and kernel targets, and the floating-point scope, for C and for any language that calls C
+ * (ctypes, cffi, Rust, Julia, ...). It computes exactly what the C++ interface computes, bit for
+ * bit: each function forwards to the C++ operation of the same name, whose contract
+ * (include/tarvex/vector_n.h, matrix_n.h, gauss_elim.h, solver.h, threads.h, kernel_target.h,
+ * fp_scope.h) it keeps.
  *
  * Arguments:
  *  - A vector is a pointer and a length: `float* a, uint32_t a_len`.
@@ -561,6 +562,19 @@ TARVEX_API size_t tarvex_kernel_targets(tarvex_text* targets, size_t capacity) T
 /* tarvex::SetKernelTarget: switches every later call to the named target; false, and nothing
  * changed, if the name is not one of tarvex_kernel_targets. */
 TARVEX_API bool tarvex_set_kernel_target(tarvex_text name) TARVEX_NOEXCEPT;
+
+/* The floating-point environment of a run of calls, as tarvex::DefaultFpEnvironment
+ * (tarvex/fp_scope.h): tarvex_fp_scope_enter sets the IEEE default environment on the calling
+ * thread and returns what it found; tarvex_fp_scope_leave, on the same thread, gives that back.
+ * Between the two, calls on this thread do not read the floating-point control register, so
+ * nothing between them may change the environment. Pairs nest, each leave closing the latest
+ * scope still open. */
+typedef struct tarvex_fp_scope {
+  uint64_t caller_control; /* the control bits found on entry */
+  bool switched;           /* whether they were not the default's */
+} tarvex_fp_scope;
+TARVEX_API tarvex_fp_scope tarvex_fp_scope_enter(void) TARVEX_NOEXCEPT;
+TARVEX_API void tarvex_fp_scope_leave(tarvex_fp_scope scope) TARVEX_NOEXCEPT;
 
 #ifdef __cplusplus
 }
