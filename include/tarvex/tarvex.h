@@ -573,7 +573,10 @@ typedef struct tarvex_fp_scope {
   uint64_t caller_control; /* the control bits found on entry */
   bool switched;           /* whether they were not the default's */
 } tarvex_fp_scope;
+/* Opens a scope on the calling thread: the IEEE default environment from now on. */
 TARVEX_API tarvex_fp_scope tarvex_fp_scope_enter(void) TARVEX_NOEXCEPT;
+/* Closes the latest scope open on the calling thread, `scope` being what its enter returned:
+ * the caller's control bits back, its status flags kept. */
 TARVEX_API void tarvex_fp_scope_leave(tarvex_fp_scope scope) TARVEX_NOEXCEPT;
 
 #ifdef __cplusplus
