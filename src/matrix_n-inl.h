@@ -61,10 +61,13 @@ std::uint32_t MatrixN<Rep>::Length(std::size_t size, std::string_view operation)
   return static_cast<std::uint32_t>(size);
 }
 
-// The rows of m lie apart in storage that holds them all.
+// The rows of m lie apart in storage that holds them all. Inlined, as Cols is, so that an
+// operation on a few elements pays a few comparisons for its checks, not calls (Identity of
+// 32 x 32 floats measured about 90 ns with the calls, 60 ns without).
 template <class Rep>
 template <class U>
-void MatrixN<Rep>::CheckStorage(MatrixView<U> m, std::string_view operation) {
+[[gnu::always_inline]] inline void MatrixN<Rep>::CheckStorage(MatrixView<U> m,
+                                                              std::string_view operation) {
   TARVEX_CHECK_FOR(operation, m.stride() >= m.cols(), AssertionFault, "a stride of ", m.stride(),
                    " is below the ", m.cols(), " columns");
   TARVEX_CHECK_FOR(operation, detail::StorageFits(m), AssertionFault, "storage of ",
@@ -74,7 +77,8 @@ void MatrixN<Rep>::CheckStorage(MatrixView<U> m, std::string_view operation) {
 
 // N is the length of row 0, which a matrix without rows does not have.
 template <class Rep>
-std::uint32_t MatrixN<Rep>::Cols(ConstT m, std::string_view operation) {
+[[gnu::always_inline]] inline std::uint32_t MatrixN<Rep>::Cols(ConstT m,
+                                                               std::string_view operation) {
   TARVEX_CHECK_FOR(operation, m.rows() != 0, SubscriptFault, "a matrix has no rows");
   const std::uint32_t cols = Length(m.cols(), operation);
   CheckStorage(m, operation);
