@@ -61,9 +61,9 @@ std::uint32_t MatrixN<Rep>::Length(std::size_t size, std::string_view operation)
   return static_cast<std::uint32_t>(size);
 }
 
-// The rows of m lie apart in storage that holds them all. Inlined, as Cols is, so that an
-// operation on a few elements pays a few comparisons for its checks, not calls (Identity of
-// 32 x 32 floats measured about 90 ns with the calls, 60 ns without).
+// The rows of m lie apart in storage that holds them all. Inlined, as Cols and CheckSameShape
+// are, so that an operation on a few elements pays a few comparisons for its checks, not calls
+// (Identity of 32 x 32 floats measured about 90 ns with the calls, 60 ns without).
 template <class Rep>
 template <class U>
 [[gnu::always_inline]] inline void MatrixN<Rep>::CheckStorage(MatrixView<U> m,
@@ -88,7 +88,8 @@ template <class Rep>
 // The checks of a conversion: x has rows, then c has x's rows, then x's columns.
 template <class Rep>
 template <class U>
-void MatrixN<Rep>::CheckSameShape(ConstT x, MatrixView<U> c, std::string_view operation) {
+[[gnu::always_inline]] inline void MatrixN<Rep>::CheckSameShape(ConstT x, MatrixView<U> c,
+                                                                std::string_view operation) {
   const std::uint32_t cols = Cols(x, operation);
   const std::uint32_t rows = Length(x.rows(), operation);
   TARVEX_CHECK_FOR(operation, Length(c.rows(), operation) == rows, AssertionFault, "rows ", rows,
