@@ -317,16 +317,9 @@ TEST(CApiPrintFormat, CallbacksUseTheCxxInterfaceAsUsual) {
 }
 
 // A matrix argument of a C function: its pointer, counts and row stride.
-#define TARVEX_TEST_MAT(v) (v).data(), Rows(v), Cols(v), (v).stride()
-
-template <class E>
-std::uint32_t Rows(MatrixView<E> v) {
-  return static_cast<std::uint32_t>(v.rows());
-}
-template <class E>
-std::uint32_t Cols(MatrixView<E> v) {
-  return static_cast<std::uint32_t>(v.cols());
-}
+#define TARVEX_TEST_MAT(v)                                                                    \
+  (v).data(), static_cast<std::uint32_t>((v).rows()), static_cast<std::uint32_t>((v).cols()), \
+      (v).stride()
 
 void Ok(tarvex_status status) { EXPECT_EQ(status, TARVEX_OK); }
 
