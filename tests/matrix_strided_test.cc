@@ -8,7 +8,6 @@
 #include <random>
 #include <span>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -110,11 +109,11 @@ std::vector<StridedCase> EveryOperation() {
        }},
   };
   // r := m n over every product path, MapRow and MapCol over theirs.
-  for (const auto& [rows, inner, cols] :
-       {std::tuple<std::size_t, std::size_t, std::size_t>{3, 3, 3},
-        {9, 11, 13},
-        {50, 60, 70},
-        {128, 130, 132}}) {
+  struct Product {
+    std::size_t rows, inner, cols;
+  };
+  for (const Product p : {Product{3, 3, 3}, {9, 11, 13}, {50, 60, 70}, {128, 130, 132}}) {
+    const std::size_t rows = p.rows, inner = p.inner, cols = p.cols;
     const std::string size =
         std::to_string(rows) + "x" + std::to_string(inner) + "x" + std::to_string(cols);
     cases.push_back({"Mul " + size, [=](Operands& o, Outcome&) {
@@ -127,7 +126,11 @@ std::vector<StridedCase> EveryOperation() {
                        M::MapCol(m, o.Vector<E>(2, cols), o.Vector<E>(3, rows));
                      }});
   }
-  for (const auto& [rows, cols] : {std::pair<std::size_t, std::size_t>{3, 4}, {40, 50}}) {
+  struct Shape {
+    std::size_t rows, cols;
+  };
+  for (const Shape shape : {Shape{3, 4}, {40, 50}}) {
+    const std::size_t rows = shape.rows, cols = shape.cols;
     const std::string size = std::to_string(rows) + "x" + std::to_string(cols);
     cases.push_back({"conversions " + size, [=](Operands& o, Outcome&) {
                        const MatrixView<E> a = o.Matrix<E>(0, rows, cols);
@@ -146,7 +149,8 @@ std::vector<StridedCase> EveryOperation() {
                        }
                      }});
   }
-  for (const auto& [rows, cols] : {std::pair<std::size_t, std::size_t>{5, 7}, {70, 150}}) {
+  for (const Shape shape : {Shape{5, 7}, {70, 150}}) {
+    const std::size_t rows = shape.rows, cols = shape.cols;
     const std::string size = std::to_string(rows) + "x" + std::to_string(cols);
     cases.push_back({"Triangularize " + size, [=](Operands& o, Outcome&) {
                        M::Triangularize(o.Matrix<E>(0, rows, cols), false);

@@ -27,7 +27,6 @@ namespace tarvex::testing {
 template <class E>
 struct Placed {
   std::vector<E> host;  // the whole storage: the matrix and, when strided, its guard band
-  std::size_t first;    // the offset of element (0, 0) in host
   MatrixView<E> view;
 };
 
@@ -50,8 +49,7 @@ class Operands {
       const std::vector<F> values = Scattered<F>(rows * cols, engine);
       const std::size_t host_rows = strided_ ? rows + kTop + kBottom : rows;
       const std::size_t stride = strided_ ? cols + kLeft + kRight : cols;
-      Placed<F> p{std::vector<F>(host_rows * stride, Guard<F>()), 0, {}};
-      if (strided_) p.first = kTop * stride + kLeft;
+      Placed<F> p{std::vector<F>(host_rows * stride, Guard<F>()), {}};
       found = placed.emplace(id, std::move(p)).first;
       const MatrixView<F> whole(found->second.host, host_rows, stride);
       found->second.view = strided_ ? whole.block(kTop, kLeft, rows, cols) : MatrixView<F>(whole);
@@ -98,6 +96,7 @@ class Operands {
 
   // How many elements of the guard bands differ from the guard.
   std::size_t GuardsChanged() const {
+    if (!strided_) return 0;  // contiguous operands have no guard band
     std::size_t changed = 0;
     const auto count = [&](const auto& placed) {
       for (const auto& [id, p] : placed) {
@@ -105,8 +104,8 @@ class Operands {
         const std::size_t stride = p.view.stride();
         for (std::size_t k = 0; k < p.host.size(); ++k) {
           const std::size_t i = k / stride, j = k % stride;
-          const bool inside =
-              k >= p.first && i - kTop < p.view.rows() && j >= kLeft && j - kLeft < p.view.cols();
+          // i - kTop and j - kLeft wrap for the rows above and the columns left of the block.
+          const bool inside = i - kTop < p.view.rows() && j - kLeft < p.view.cols();
           if (!inside && Bits(p.host[k]) != Bits(Guard<F>())) ++changed;
         }
       }
