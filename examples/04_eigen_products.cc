@@ -1,6 +1,7 @@
 // Products on Eigen's storage, without a copy. A row-major Eigen matrix is a MatrixView of its
 // data. A column-major one (Eigen's default) is, read row by row, its transpose: C = A B is then
 // computed as C^T = B^T A^T on the raw storage, and the bits are those of the row-major product.
+// A block() of a row-major matrix is a view too: its rows lie outerStride() elements apart.
 #include <Eigen/Dense>
 #include <cstddef>
 #include <cstdio>
@@ -15,6 +16,35 @@ using ColMajor = Eigen::MatrixXd;
 template <class Matrix>
 tarvex::MatrixView<typename Matrix::Scalar> View(Matrix& m, Eigen::Index rows, Eigen::Index cols) {
   return {m.data(), static_cast<std::size_t>(rows), static_cast<std::size_t>(cols)};
+}
+
+// A block of a row-major matrix, its rows outerStride() apart in the matrix's storage.
+template <class Block>
+tarvex::MatrixView<const double> BlockView(const Block& block) {
+  return {block.data(), static_cast<std::size_t>(block.rows()),
+          static_cast<std::size_t>(block.cols()), static_cast<std::size_t>(block.outerStride())};
+}
+
+// The top-left 2 x 2 block of the 3 x 3 identity, squared without a copy: the 2 x 2 identity.
+// Then a block of a random matrix times another: the bits of the same product on copies.
+bool BlocksWithoutACopy() {
+  const RowMajor identity = RowMajor::Identity(3, 3);
+  RowMajor square(2, 2);
+  const auto corner = identity.block(0, 0, 2, 2);
+  tarvex::LRMxN::Mul(BlockView(corner), BlockView(corner), View(square, 2, 2));
+  std::printf("the 2 x 2 block of the 3 x 3 identity, squared: %g %g %g %g\n", square(0, 0),
+              square(0, 1), square(1, 0), square(1, 1));
+
+  const RowMajor big = RowMajor::Random(6, 7);
+  RowMajor product(3, 2);
+  tarvex::LRMxN::Mul(BlockView(big.block(1, 2, 3, 4)), BlockView(big.block(2, 5, 4, 2)),
+                     View(product, 3, 2));
+  RowMajor left = big.block(1, 2, 3, 4), right = big.block(2, 5, 4, 2), copied(3, 2);
+  tarvex::LRMxN::Mul(View(left, 3, 4), View(right, 4, 2), View(copied, 3, 2));
+  const bool same = std::memcmp(product.data(), copied.data(), sizeof(double) * 6) == 0;
+  std::printf("a product of blocks against one of copies: %s\n",
+              same ? "bit-identical" : "DIFFERENT");
+  return same && square == RowMajor::Identity(2, 2);
 }
 
 int main() {
@@ -44,5 +74,6 @@ int main() {
   // Eigen's own product may sum in another order (and fuse), so it agrees only to rounding.
   std::printf("largest difference from Eigen's A * B: %g\n",
               (c - a_values * b_values).cwiseAbs().maxCoeff());
-  return identical ? 0 : 1;
+  const bool blocks = BlocksWithoutACopy();
+  return identical && blocks ? 0 : 1;
 }

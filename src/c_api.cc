@@ -108,13 +108,14 @@ class Call {
     return std::span<E>(data, length);
   }
 
-  // The argument `name`, a matrix: NULL only when it has no elements.
+  // The argument `name`, a matrix of rows `stride` elements apart: NULL only when it has no
+  // elements. The operation checks the stride.
   template <class E>
-  MatrixView<E> Matrix(std::string_view name, E* data, std::uint32_t rows,
-                       std::uint32_t cols) const {
+  MatrixView<E> Matrix(std::string_view name, E* data, std::uint32_t rows, std::uint32_t cols,
+                       std::size_t stride) const {
     Require(data != nullptr || rows == 0 || cols == 0, name, " is NULL with ", rows, " x ", cols,
             " elements");
-    return MatrixView<E>(data, rows, cols);
+    return MatrixView<E>(data, rows, cols, stride);
   }
 
   // The argument `name`, a text: NULL only when it is empty.
@@ -305,9 +306,11 @@ using tarvex::c_api::Run;
 using tarvex::c_api::SourceFor;
 
 // The pointer and length of the vector argument x, and of the matrix argument x its pointer, row
-// and column counts, checked by the `call` of the function that takes them; a text argument.
+// and column counts and row stride, checked by the `call` of the function that takes them; a
+// text argument. Each function of a matrix is defined with the strides, its plain twin as that
+// function with each stride its matrix's column count.
 #define TARVEX_C_VEC(x) call.Vector(#x, x, x##_len)
-#define TARVEX_C_MAT(x) call.Matrix(#x, x, x##_rows, x##_cols)
+#define TARVEX_C_MAT(x) call.Matrix(#x, x, x##_rows, x##_cols, x##_stride)
 #define TARVEX_C_TEXT(x) call.Text(#x, x)
 // Runs Instance::Operation(arguments...), with `call` for the arguments; also for a value.
 #define TARVEX_C_RUN(Instance, Operation, ...) \
@@ -401,9 +404,13 @@ using tarvex::c_api::SourceFor;
   tarvex_status prefix##_decompose(E* a, uint32_t a_len, E* b, uint32_t b_len) noexcept {         \
     return TARVEX_C_RUN(Vec, Decompose, TARVEX_C_VEC(a), TARVEX_C_VEC(b));                        \
   }                                                                                               \
+  tarvex_status prefix##_triangularize_strided(E* m, uint32_t m_rows, uint32_t m_cols,            \
+                                               size_t m_stride, bool total) noexcept {            \
+    return TARVEX_C_RUN(Vec, Triangularize, TARVEX_C_MAT(m), total);                              \
+  }                                                                                               \
   tarvex_status prefix##_triangularize(E* m, uint32_t m_rows, uint32_t m_cols,                    \
                                        bool total) noexcept {                                     \
-    return TARVEX_C_RUN(Vec, Triangularize, TARVEX_C_MAT(m), total);                              \
+    return prefix##_triangularize_strided(m, m_rows, m_cols, m_cols, total);                      \
   }                                                                                               \
   tarvex_status prefix##_to_real(const E* a, uint32_t a_len, float* c, uint32_t c_len) noexcept { \
     return TARVEX_C_RUN(Vec, ToReal, TARVEX_C_VEC(a), TARVEX_C_VEC(c));                           \
@@ -450,69 +457,142 @@ using tarvex::c_api::SourceFor;
   }
 
 #define TARVEX_C_MATRIX_INSTANCE(prefix, Mat, E)                                                  \
+  tarvex_status prefix##_nrows_strided(const E* m, uint32_t m_rows, uint32_t m_cols,              \
+                                       size_t m_stride, uint32_t* result) noexcept {              \
+    return TARVEX_C_COMPUTE(result, Mat, NRows, TARVEX_C_MAT(m));                                 \
+  }                                                                                               \
   tarvex_status prefix##_nrows(const E* m, uint32_t m_rows, uint32_t m_cols,                      \
                                uint32_t* result) noexcept {                                       \
-    return TARVEX_C_COMPUTE(result, Mat, NRows, TARVEX_C_MAT(m));                                 \
+    return prefix##_nrows_strided(m, m_rows, m_cols, m_cols, result);                             \
+  }                                                                                               \
+  tarvex_status prefix##_ncols_strided(const E* m, uint32_t m_rows, uint32_t m_cols,              \
+                                       size_t m_stride, uint32_t* result) noexcept {              \
+    return TARVEX_C_COMPUTE(result, Mat, NCols, TARVEX_C_MAT(m));                                 \
   }                                                                                               \
   tarvex_status prefix##_ncols(const E* m, uint32_t m_rows, uint32_t m_cols,                      \
                                uint32_t* result) noexcept {                                       \
-    return TARVEX_C_COMPUTE(result, Mat, NCols, TARVEX_C_MAT(m));                                 \
+    return prefix##_ncols_strided(m, m_rows, m_cols, m_cols, result);                             \
   }                                                                                               \
-  tarvex_status prefix##_fill(E* m, uint32_t m_rows, uint32_t m_cols, double x) noexcept {        \
+  tarvex_status prefix##_fill_strided(E* m, uint32_t m_rows, uint32_t m_cols, size_t m_stride,    \
+                                      double x) noexcept {                                        \
     return TARVEX_C_RUN(Mat, Fill, TARVEX_C_MAT(m), x);                                           \
   }                                                                                               \
-  tarvex_status prefix##_identity(E* m, uint32_t m_rows, uint32_t m_cols) noexcept {              \
+  tarvex_status prefix##_fill(E* m, uint32_t m_rows, uint32_t m_cols, double x) noexcept {        \
+    return prefix##_fill_strided(m, m_rows, m_cols, m_cols, x);                                   \
+  }                                                                                               \
+  tarvex_status prefix##_identity_strided(E* m, uint32_t m_rows, uint32_t m_cols,                 \
+                                          size_t m_stride) noexcept {                             \
     return TARVEX_C_RUN(Mat, Identity, TARVEX_C_MAT(m));                                          \
+  }                                                                                               \
+  tarvex_status prefix##_identity(E* m, uint32_t m_rows, uint32_t m_cols) noexcept {              \
+    return prefix##_identity_strided(m, m_rows, m_cols, m_cols);                                  \
+  }                                                                                               \
+  tarvex_status prefix##_diagonal_strided(E* m, uint32_t m_rows, uint32_t m_cols,                 \
+                                          size_t m_stride, const double* a,                       \
+                                          uint32_t a_len) noexcept {                              \
+    return TARVEX_C_RUN(Mat, Diagonal, TARVEX_C_MAT(m), TARVEX_C_VEC(a));                         \
   }                                                                                               \
   tarvex_status prefix##_diagonal(E* m, uint32_t m_rows, uint32_t m_cols, const double* a,        \
                                   uint32_t a_len) noexcept {                                      \
-    return TARVEX_C_RUN(Mat, Diagonal, TARVEX_C_MAT(m), TARVEX_C_VEC(a));                         \
+    return prefix##_diagonal_strided(m, m_rows, m_cols, m_cols, a, a_len);                        \
+  }                                                                                               \
+  tarvex_status prefix##_get_strided(const E* m, uint32_t m_rows, uint32_t m_cols,                \
+                                     size_t m_stride, uint32_t i, uint32_t j,                     \
+                                     double* result) noexcept {                                   \
+    return TARVEX_C_COMPUTE(result, Mat, Get, TARVEX_C_MAT(m), i, j);                             \
   }                                                                                               \
   tarvex_status prefix##_get(const E* m, uint32_t m_rows, uint32_t m_cols, uint32_t i,            \
                              uint32_t j, double* result) noexcept {                               \
-    return TARVEX_C_COMPUTE(result, Mat, Get, TARVEX_C_MAT(m), i, j);                             \
+    return prefix##_get_strided(m, m_rows, m_cols, m_cols, i, j, result);                         \
+  }                                                                                               \
+  tarvex_status prefix##_set_strided(E* a, uint32_t a_rows, uint32_t a_cols, size_t a_stride,     \
+                                     uint32_t i, uint32_t j, double x) noexcept {                 \
+    return TARVEX_C_RUN(Mat, Set, TARVEX_C_MAT(a), i, j, x);                                      \
   }                                                                                               \
   tarvex_status prefix##_set(E* a, uint32_t a_rows, uint32_t a_cols, uint32_t i, uint32_t j,      \
                              double x) noexcept {                                                 \
-    return TARVEX_C_RUN(Mat, Set, TARVEX_C_MAT(a), i, j, x);                                      \
+    return prefix##_set_strided(a, a_rows, a_cols, a_cols, i, j, x);                              \
+  }                                                                                               \
+  tarvex_status prefix##_map_row_strided(const E* a, uint32_t a_len, const E* m, uint32_t m_rows, \
+                                         uint32_t m_cols, size_t m_stride, E* r,                  \
+                                         uint32_t r_len) noexcept {                               \
+    return TARVEX_C_RUN(Mat, MapRow, TARVEX_C_VEC(a), TARVEX_C_MAT(m), TARVEX_C_VEC(r));          \
   }                                                                                               \
   tarvex_status prefix##_map_row(const E* a, uint32_t a_len, const E* m, uint32_t m_rows,         \
                                  uint32_t m_cols, E* r, uint32_t r_len) noexcept {                \
-    return TARVEX_C_RUN(Mat, MapRow, TARVEX_C_VEC(a), TARVEX_C_MAT(m), TARVEX_C_VEC(r));          \
+    return prefix##_map_row_strided(a, a_len, m, m_rows, m_cols, m_cols, r, r_len);               \
+  }                                                                                               \
+  tarvex_status prefix##_map_col_strided(const E* m, uint32_t m_rows, uint32_t m_cols,            \
+                                         size_t m_stride, const E* a, uint32_t a_len, E* r,       \
+                                         uint32_t r_len) noexcept {                               \
+    return TARVEX_C_RUN(Mat, MapCol, TARVEX_C_MAT(m), TARVEX_C_VEC(a), TARVEX_C_VEC(r));          \
   }                                                                                               \
   tarvex_status prefix##_map_col(const E* m, uint32_t m_rows, uint32_t m_cols, const E* a,        \
                                  uint32_t a_len, E* r, uint32_t r_len) noexcept {                 \
-    return TARVEX_C_RUN(Mat, MapCol, TARVEX_C_MAT(m), TARVEX_C_VEC(a), TARVEX_C_VEC(r));          \
+    return prefix##_map_col_strided(m, m_rows, m_cols, m_cols, a, a_len, r, r_len);               \
+  }                                                                                               \
+  tarvex_status prefix##_mul_strided(const E* m, uint32_t m_rows, uint32_t m_cols,                \
+                                     size_t m_stride, const E* n, uint32_t n_rows,                \
+                                     uint32_t n_cols, size_t n_stride, E* r, uint32_t r_rows,     \
+                                     uint32_t r_cols, size_t r_stride) noexcept {                 \
+    return TARVEX_C_RUN(Mat, Mul, TARVEX_C_MAT(m), TARVEX_C_MAT(n), TARVEX_C_MAT(r));             \
   }                                                                                               \
   tarvex_status prefix##_mul(const E* m, uint32_t m_rows, uint32_t m_cols, const E* n,            \
                              uint32_t n_rows, uint32_t n_cols, E* r, uint32_t r_rows,             \
                              uint32_t r_cols) noexcept {                                          \
-    return TARVEX_C_RUN(Mat, Mul, TARVEX_C_MAT(m), TARVEX_C_MAT(n), TARVEX_C_MAT(r));             \
+    return prefix##_mul_strided(m, m_rows, m_cols, m_cols, n, n_rows, n_cols, n_cols, r, r_rows,  \
+                                r_cols, r_cols);                                                  \
+  }                                                                                               \
+  tarvex_status prefix##_triangularize_strided(E* m, uint32_t m_rows, uint32_t m_cols,            \
+                                               size_t m_stride, bool total) noexcept {            \
+    return TARVEX_C_RUN(Mat, Triangularize, TARVEX_C_MAT(m), total);                              \
   }                                                                                               \
   tarvex_status prefix##_triangularize(E* m, uint32_t m_rows, uint32_t m_cols,                    \
                                        bool total) noexcept {                                     \
-    return TARVEX_C_RUN(Mat, Triangularize, TARVEX_C_MAT(m), total);                              \
+    return prefix##_triangularize_strided(m, m_rows, m_cols, m_cols, total);                      \
+  }                                                                                               \
+  tarvex_status prefix##_to_real_strided(const E* m, uint32_t m_rows, uint32_t m_cols,            \
+                                         size_t m_stride, float* c, uint32_t c_rows,              \
+                                         uint32_t c_cols, size_t c_stride) noexcept {             \
+    return TARVEX_C_RUN(Mat, ToReal, TARVEX_C_MAT(m), TARVEX_C_MAT(c));                           \
   }                                                                                               \
   tarvex_status prefix##_to_real(const E* m, uint32_t m_rows, uint32_t m_cols, float* c,          \
                                  uint32_t c_rows, uint32_t c_cols) noexcept {                     \
-    return TARVEX_C_RUN(Mat, ToReal, TARVEX_C_MAT(m), TARVEX_C_MAT(c));                           \
+    return prefix##_to_real_strided(m, m_rows, m_cols, m_cols, c, c_rows, c_cols, c_cols);        \
+  }                                                                                               \
+  tarvex_status prefix##_to_long_real_strided(const E* m, uint32_t m_rows, uint32_t m_cols,       \
+                                              size_t m_stride, double* c, uint32_t c_rows,        \
+                                              uint32_t c_cols, size_t c_stride) noexcept {        \
+    return TARVEX_C_RUN(Mat, ToLongReal, TARVEX_C_MAT(m), TARVEX_C_MAT(c));                       \
   }                                                                                               \
   tarvex_status prefix##_to_long_real(const E* m, uint32_t m_rows, uint32_t m_cols, double* c,    \
                                       uint32_t c_rows, uint32_t c_cols) noexcept {                \
-    return TARVEX_C_RUN(Mat, ToLongReal, TARVEX_C_MAT(m), TARVEX_C_MAT(c));                       \
+    return prefix##_to_long_real_strided(m, m_rows, m_cols, m_cols, c, c_rows, c_cols, c_cols);   \
+  }                                                                                               \
+  tarvex_status prefix##_from_real_strided(E* a, uint32_t a_rows, uint32_t a_cols,                \
+                                           size_t a_stride, const float* c, uint32_t c_rows,      \
+                                           uint32_t c_cols, size_t c_stride) noexcept {           \
+    return TARVEX_C_RUN(Mat, FromReal, TARVEX_C_MAT(a), TARVEX_C_MAT(c));                         \
   }                                                                                               \
   tarvex_status prefix##_from_real(E* a, uint32_t a_rows, uint32_t a_cols, const float* c,        \
                                    uint32_t c_rows, uint32_t c_cols) noexcept {                   \
-    return TARVEX_C_RUN(Mat, FromReal, TARVEX_C_MAT(a), TARVEX_C_MAT(c));                         \
+    return prefix##_from_real_strided(a, a_rows, a_cols, a_cols, c, c_rows, c_cols, c_cols);      \
+  }                                                                                               \
+  tarvex_status prefix##_from_long_real_strided(E* a, uint32_t a_rows, uint32_t a_cols,           \
+                                                size_t a_stride, const double* c,                 \
+                                                uint32_t c_rows, uint32_t c_cols,                 \
+                                                size_t c_stride) noexcept {                       \
+    return TARVEX_C_RUN(Mat, FromLongReal, TARVEX_C_MAT(a), TARVEX_C_MAT(c));                     \
   }                                                                                               \
   tarvex_status prefix##_from_long_real(E* a, uint32_t a_rows, uint32_t a_cols, const double* c,  \
                                         uint32_t c_rows, uint32_t c_cols) noexcept {              \
-    return TARVEX_C_RUN(Mat, FromLongReal, TARVEX_C_MAT(a), TARVEX_C_MAT(c));                     \
+    return prefix##_from_long_real_strided(a, a_rows, a_cols, a_cols, c, c_rows, c_cols, c_cols); \
   }                                                                                               \
-  tarvex_status prefix##_print(const tarvex_writer* wr, const E* m, uint32_t m_rows,              \
-                               uint32_t m_cols, tarvex_text olp, tarvex_text osep,                \
-                               tarvex_text orp, tarvex_text ilp, tarvex_text isep,                \
-                               tarvex_text irp, const CFormat<E>* fmt, bool align) noexcept {     \
+  tarvex_status prefix##_print_strided(const tarvex_writer* wr, const E* m, uint32_t m_rows,      \
+                                       uint32_t m_cols, size_t m_stride, tarvex_text olp,         \
+                                       tarvex_text osep, tarvex_text orp, tarvex_text ilp,        \
+                                       tarvex_text isep, tarvex_text irp, const CFormat<E>* fmt,  \
+                                       bool align) noexcept {                                     \
     return Run(Mat::kModule, "Print", [&](const Call& call) {                                     \
       CWriter writer(call, wr);                                                                   \
       CFormatter<E> formatter(call, fmt);                                                         \
@@ -521,29 +601,57 @@ using tarvex::c_api::SourceFor;
                  formatter, align);                                                               \
     });                                                                                           \
   }                                                                                               \
+  tarvex_status prefix##_print(const tarvex_writer* wr, const E* m, uint32_t m_rows,              \
+                               uint32_t m_cols, tarvex_text olp, tarvex_text osep,                \
+                               tarvex_text orp, tarvex_text ilp, tarvex_text isep,                \
+                               tarvex_text irp, const CFormat<E>* fmt, bool align) noexcept {     \
+    return prefix##_print_strided(wr, m, m_rows, m_cols, m_cols, olp, osep, orp, ilp, isep, irp,  \
+                                  fmt, align);                                                    \
+  }                                                                                               \
+  tarvex_status prefix##_to_text_strided(const E* m, uint32_t m_rows, uint32_t m_cols,            \
+                                         size_t m_stride, char** text, size_t* length) noexcept { \
+    return TARVEX_C_TO_TEXT(Mat, TARVEX_C_MAT(m));                                                \
+  }                                                                                               \
   tarvex_status prefix##_to_text(const E* m, uint32_t m_rows, uint32_t m_cols, char** text,       \
                                  size_t* length) noexcept {                                       \
-    return TARVEX_C_TO_TEXT(Mat, TARVEX_C_MAT(m));                                                \
+    return prefix##_to_text_strided(m, m_rows, m_cols, m_cols, text, length);                     \
   }
 
 #define TARVEX_C_GAUSS_ELIM_INSTANCE(prefix, Elim, E)                                             \
+  tarvex_status prefix##_triangularize_strided(E* m, uint32_t m_rows, uint32_t m_cols,            \
+                                               size_t m_stride, bool total) noexcept {            \
+    return TARVEX_C_RUN(Elim, Triangularize, TARVEX_C_MAT(m), total);                             \
+  }                                                                                               \
   tarvex_status prefix##_triangularize(E* m, uint32_t m_rows, uint32_t m_cols,                    \
                                        bool total) noexcept {                                     \
-    return TARVEX_C_RUN(Elim, Triangularize, TARVEX_C_MAT(m), total);                             \
+    return prefix##_triangularize_strided(m, m_rows, m_cols, m_cols, total);                      \
   }
 
 #define TARVEX_C_SOLVER_INSTANCE(prefix, Solver, E)                                               \
+  tarvex_status prefix##_solve_strided(E* ab, uint32_t ab_rows, uint32_t ab_cols,                 \
+                                       size_t ab_stride, tarvex_solve_status* result) noexcept {  \
+    return TARVEX_C_COMPUTE(result, Solver, Solve, TARVEX_C_MAT(ab));                             \
+  }                                                                                               \
   tarvex_status prefix##_solve(E* ab, uint32_t ab_rows, uint32_t ab_cols,                         \
                                tarvex_solve_status* result) noexcept {                            \
-    return TARVEX_C_COMPUTE(result, Solver, Solve, TARVEX_C_MAT(ab));                             \
+    return prefix##_solve_strided(ab, ab_rows, ab_cols, ab_cols, result);                         \
+  }                                                                                               \
+  tarvex_status prefix##_determinant_strided(E* a, uint32_t a_rows, uint32_t a_cols,              \
+                                             size_t a_stride, double* result) noexcept {          \
+    return TARVEX_C_COMPUTE(result, Solver, Determinant, TARVEX_C_MAT(a));                        \
   }                                                                                               \
   tarvex_status prefix##_determinant(E* a, uint32_t a_rows, uint32_t a_cols,                      \
                                      double* result) noexcept {                                   \
-    return TARVEX_C_COMPUTE(result, Solver, Determinant, TARVEX_C_MAT(a));                        \
+    return prefix##_determinant_strided(a, a_rows, a_cols, a_cols, result);                       \
+  }                                                                                               \
+  tarvex_status prefix##_inverse_strided(E* ai, uint32_t ai_rows, uint32_t ai_cols,               \
+                                         size_t ai_stride,                                        \
+                                         tarvex_solve_status* result) noexcept {                  \
+    return TARVEX_C_COMPUTE(result, Solver, Inverse, TARVEX_C_MAT(ai));                           \
   }                                                                                               \
   tarvex_status prefix##_inverse(E* ai, uint32_t ai_rows, uint32_t ai_cols,                       \
                                  tarvex_solve_status* result) noexcept {                          \
-    return TARVEX_C_COMPUTE(result, Solver, Inverse, TARVEX_C_MAT(ai));                           \
+    return prefix##_inverse_strided(ai, ai_rows, ai_cols, ai_cols, result);                       \
   }
 // clang-format on
 

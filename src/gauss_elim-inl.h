@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "disjoint.h"
 #include "fp_environment.h"
 #include "kernels/elimination.h"
 #include "report_fault.h"
@@ -27,6 +28,11 @@ void GaussElim<E>::Triangularize(T m, bool total) {
                " exceed 2^32 - 1");
   TARVEX_CHECK(m.cols() <= std::numeric_limits<std::uint32_t>::max(), RangeFault, "columns ",
                m.cols(), " exceed 2^32 - 1");
+  TARVEX_CHECK(m.stride() >= m.cols(), AssertionFault, "a stride of ", m.stride(), " is below the ",
+               m.cols(), " columns");
+  TARVEX_CHECK(detail::StorageFits(m), AssertionFault, "storage of ", m.storage_size(),
+               " elements is too small for ", m.rows(), " rows of ", m.cols(), " at a stride of ",
+               m.stride());
   kernels::Triangularize(m, total);
 }
 

@@ -29,14 +29,22 @@
 namespace tarvex {
 namespace detail {
 
-// to[i][j] := from[i][j] row by row.
+// to[i][j] := from[i][j] row by row; by the kernels, in one pass when the rows of both follow
+// one another, unless `to` overlaps `from` other than as the same rows.
 template <class From, class To>
 void ConvertElements(MatrixView<const From> from, MatrixView<To> to) {
-  if (ForKernels(Elements(from), Elements(to))) {
+  const bool by_kernels = Elements(from).size() >= kKernelElements && SameOrDisjoint(from, to);
+  if (by_kernels && Contiguous(from) && Contiguous(to)) {
     kernels::Convert(Elements(from), Elements(to));
     return;
   }
-  for (std::size_t i = 0; i < from.rows(); ++i) CopyConverted(from.row(i), to.row(i));
+  for (std::size_t i = 0; i < from.rows(); ++i) {
+    if (by_kernels) {
+      kernels::Convert(from.row(i), to.row(i));
+    } else {
+      CopyConverted(from.row(i), to.row(i));
+    }
+  }
 }
 
 }  // namespace detail
@@ -53,28 +61,48 @@ std::uint32_t MatrixN<Rep>::Length(std::size_t size, std::string_view operation)
   return static_cast<std::uint32_t>(size);
 }
 
+// The rows of m lie apart in storage that holds them all. Inlined, as Cols and CheckSameShape
+// are, so that an operation on a few elements pays a few comparisons for its checks, not calls
+// (Identity of 32 x 32 floats measured about 90 ns with the calls, 60 ns without).
+template <class Rep>
+template <class U>
+[[gnu::always_inline]] inline void MatrixN<Rep>::CheckStorage(MatrixView<U> m,
+                                                              std::string_view operation) {
+  TARVEX_CHECK_FOR(operation, m.stride() >= m.cols(), AssertionFault, "a stride of ", m.stride(),
+                   " is below the ", m.cols(), " columns");
+  TARVEX_CHECK_FOR(operation, detail::StorageFits(m), AssertionFault, "storage of ",
+                   m.storage_size(), " elements is too small for ", m.rows(), " rows of ", m.cols(),
+                   " at a stride of ", m.stride());
+}
+
 // N is the length of row 0, which a matrix without rows does not have.
 template <class Rep>
-std::uint32_t MatrixN<Rep>::Cols(ConstT m, std::string_view operation) {
+[[gnu::always_inline]] inline std::uint32_t MatrixN<Rep>::Cols(ConstT m,
+                                                               std::string_view operation) {
   TARVEX_CHECK_FOR(operation, m.rows() != 0, SubscriptFault, "a matrix has no rows");
-  return Length(m.cols(), operation);
+  const std::uint32_t cols = Length(m.cols(), operation);
+  CheckStorage(m, operation);
+  return cols;
 }
 
 // The checks of a conversion: x has rows, then c has x's rows, then x's columns.
 template <class Rep>
-void MatrixN<Rep>::CheckSameShape(ConstT x, std::size_t c_rows, std::size_t c_cols,
-                                  std::string_view operation) {
+template <class U>
+[[gnu::always_inline]] inline void MatrixN<Rep>::CheckSameShape(ConstT x, MatrixView<U> c,
+                                                                std::string_view operation) {
   const std::uint32_t cols = Cols(x, operation);
   const std::uint32_t rows = Length(x.rows(), operation);
-  TARVEX_CHECK_FOR(operation, Length(c_rows, operation) == rows, AssertionFault, "rows ", rows,
-                   " and ", c_rows, " differ");
-  TARVEX_CHECK_FOR(operation, Length(c_cols, operation) == cols, AssertionFault, "columns ", cols,
-                   " and ", c_cols, " differ");
+  TARVEX_CHECK_FOR(operation, Length(c.rows(), operation) == rows, AssertionFault, "rows ", rows,
+                   " and ", c.rows(), " differ");
+  TARVEX_CHECK_FOR(operation, Length(c.cols(), operation) == cols, AssertionFault, "columns ", cols,
+                   " and ", c.cols(), " differ");
+  CheckStorage(c, operation);
 }
 
 template <class Rep>
 std::uint32_t MatrixN<Rep>::NRows(ConstT m) {
   const detail::DefaultEnvironment environment;
+  CheckStorage(m);
   return Length(m.rows());
 }
 
@@ -130,7 +158,8 @@ double MatrixN<Rep>::Get(ConstT m, std::uint32_t i, std::uint32_t j) {
   TARVEX_CHECK(i < Length(m.rows()), SubscriptFault, "row ", i, " is outside ", m.rows(), " rows");
   TARVEX_CHECK(j < Length(m.cols()), SubscriptFault, "column ", j, " is outside ", m.cols(),
                " columns");
-  return detail::Widen(m.row(i)[j]);
+  CheckStorage(m);
+  return detail::Widen(m(i, j));
 }
 
 template <class Rep>
@@ -139,7 +168,8 @@ void MatrixN<Rep>::Set(T a, std::uint32_t i, std::uint32_t j, double x) {
   TARVEX_CHECK(i < Length(a.rows()), SubscriptFault, "row ", i, " is outside ", a.rows(), " rows");
   TARVEX_CHECK(j < Length(a.cols()), SubscriptFault, "column ", j, " is outside ", a.cols(),
                " columns");
-  a.row(i)[j] = detail::Narrow<ElemT>(x);
+  CheckStorage(a);
+  a(i, j) = detail::Narrow<ElemT>(x);
 }
 
 template <class Rep>
@@ -159,7 +189,7 @@ void MatrixN<Rep>::MapRow(ConstVectorT a, ConstT m, VectorT r) {
   detail::WithConstantOrder(
       [&](auto terms, auto results) {
         // m, of the shape checked, which the compiler may know.
-        const ConstT columns(m.data(), terms, results);
+        const ConstT columns = m.block(0, 0, terms, results);
         // Down column j of m.
         for (std::uint32_t j = 0; j < results; ++j) {
           r[j] = detail::Result<ElemT>(detail::DotProductDown(a.first(terms), columns, j));
@@ -185,7 +215,7 @@ void MatrixN<Rep>::MapCol(ConstT m, ConstVectorT a, VectorT r) {
   detail::WithConstantOrder(
       [&](auto results, auto terms) {
         // m, of the shape checked, which the compiler may know.
-        const ConstT rows_of_m(m.data(), results, terms);
+        const ConstT rows_of_m = m.block(0, 0, results, terms);
         // Along row i of m.
         for (std::uint32_t i = 0; i < results; ++i) {
           r[i] = detail::Result<ElemT>(detail::DotProduct(ConstVectorT(rows_of_m.row(i)), a));
@@ -204,6 +234,7 @@ void MatrixN<Rep>::Mul(ConstT m, ConstT n, T r) {
                " columns");
   TARVEX_CHECK(Length(r.rows()) == rows, AssertionFault, "r has ", r.rows(), " rows, m ", rows);
   TARVEX_CHECK(Length(r.cols()) == cols, AssertionFault, "r has ", r.cols(), " columns, n ", cols);
+  CheckStorage(r);
   if (detail::ForKernels(rows, inner, cols) &&
       detail::Disjoint(detail::Elements(r), detail::Elements(m)) &&
       detail::Disjoint(detail::Elements(r), detail::Elements(n))) {
@@ -213,9 +244,9 @@ void MatrixN<Rep>::Mul(ConstT m, ConstT n, T r) {
   detail::WithConstantOrder(
       [&](auto m_rows, auto terms, auto n_cols) {
         // The same views, of the shapes checked, which the compiler may know.
-        const ConstT left(m.data(), m_rows, terms);
-        const ConstT right(n.data(), terms, n_cols);
-        const T out(r.data(), m_rows, n_cols);
+        const ConstT left = m.block(0, 0, m_rows, terms);
+        const ConstT right = n.block(0, 0, terms, n_cols);
+        const T out = r.block(0, 0, m_rows, n_cols);
         for (std::uint32_t i = 0; i < m_rows; ++i) {
           // Along row i of m, down column j of n.
           const ConstVectorT m_row = left.row(i);
@@ -237,28 +268,28 @@ void MatrixN<Rep>::Triangularize(T m, bool total) {
 template <class Rep>
 void MatrixN<Rep>::ToReal(ConstT m, RealT c) {
   const detail::DefaultEnvironment environment;
-  CheckSameShape(m, c.rows(), c.cols());
+  CheckSameShape(m, c);
   detail::ConvertElements(m, c);
 }
 
 template <class Rep>
 void MatrixN<Rep>::ToLongReal(ConstT m, LongRealT c) {
   const detail::DefaultEnvironment environment;
-  CheckSameShape(m, c.rows(), c.cols());
+  CheckSameShape(m, c);
   detail::ConvertElements(m, c);
 }
 
 template <class Rep>
 void MatrixN<Rep>::FromReal(T a, ConstRealT c) {
   const detail::DefaultEnvironment environment;
-  CheckSameShape(a, c.rows(), c.cols());
+  CheckSameShape(a, c);
   detail::ConvertElements(c, a);
 }
 
 template <class Rep>
 void MatrixN<Rep>::FromLongReal(T a, ConstLongRealT c) {
   const detail::DefaultEnvironment environment;
-  CheckSameShape(a, c.rows(), c.cols());
+  CheckSameShape(a, c);
   detail::ConvertElements(c, a);
 }
 
@@ -268,7 +299,7 @@ void MatrixN<Rep>::Print(Writer& wr, ConstT m, std::string_view olp, std::string
                          std::string_view irp, FormatProc fmt, bool align) {
   const detail::DefaultEnvironment environment;
   const std::uint32_t n = Cols(m);
-  const ConstT shape(m.data(), Length(m.rows()), n);
+  const ConstT shape = m.block(0, 0, Length(m.rows()), n);
   const auto checked_width = [operation = std::string_view(__func__)](std::size_t width) {
     TARVEX_CHECK_FOR(operation, width <= detail::kMaxColumnWidth, RangeFault, "a cell text of ",
                      width, " characters exceeds 2^32 - 1");
@@ -291,7 +322,7 @@ std::string MatrixN<Rep>::ToText(ConstT m) {
   // Print's work with the default formatter's texts formatted in place; checked here, so that a
   // fault names ToText, and before the containment, so that it is not reported twice.
   const std::uint32_t n = Cols(m);
-  const ConstT shape(m.data(), Length(m.rows()), n);
+  const ConstT shape = m.block(0, 0, Length(m.rows()), n);
   // A shortest text has at most 24 characters: no width can fail the check.
   const auto width = [](std::size_t length) { return static_cast<detail::ColumnWidth>(length); };
   return TARVEX_CONTAIN("the text could not be made", detail::PrintToText([&](Writer& wr) {

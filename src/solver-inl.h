@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 
+#include "disjoint.h"
 #include "fp_environment.h"
 #include "ieee.h"
 #include "report_fault.h"
@@ -75,6 +76,11 @@ std::uint32_t Solver<E>::Rows(T m, std::string_view operation) {
                    "rows ", m.rows(), " exceed 2^32 - 1");
   TARVEX_CHECK_FOR(operation, m.cols() <= std::numeric_limits<std::uint32_t>::max(), RangeFault,
                    "columns ", m.cols(), " exceed 2^32 - 1");
+  TARVEX_CHECK_FOR(operation, m.stride() >= m.cols(), AssertionFault, "a stride of ", m.stride(),
+                   " is below the ", m.cols(), " columns");
+  TARVEX_CHECK_FOR(operation, detail::StorageFits(m), AssertionFault, "storage of ",
+                   m.storage_size(), " elements is too small for ", m.rows(), " rows of ", m.cols(),
+                   " at a stride of ", m.stride());
   return static_cast<std::uint32_t>(m.rows());
 }
 

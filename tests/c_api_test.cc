@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "matrix_test_support.h"
+#include "strided_support.h"
 #include "tarvex/gauss_elim_real.h"
 #include "tarvex/kernel_target.h"
 #include "tarvex/lrmxn.h"
@@ -313,6 +314,146 @@ TEST(CApiPrintFormat, CallbacksUseTheCxxInterfaceAsUsual) {
   EXPECT_EQ(tarvex_rn_print(&writer, a.data(), 1, Text("("), Text(" "), Text(")"), nullptr),
             TARVEX_OK);
   EXPECT_EQ(cxx_faults, 3);
+}
+
+// A matrix argument of a C function: its pointer, counts and row stride.
+#define TARVEX_TEST_MAT(v)                                                                    \
+  (v).data(), static_cast<std::uint32_t>((v).rows()), static_cast<std::uint32_t>((v).cols()), \
+      (v).stride()
+
+void Ok(tarvex_status status) { EXPECT_EQ(status, TARVEX_OK); }
+
+// Every _strided function, given blocks of larger matrices, gives the bits it gives on
+// contiguous copies and writes nothing outside the blocks: each passes its strides on.
+TEST(CApiStrided, EachFunctionReadsAndWritesThroughTheStride) {
+  using testing::Operands;
+  using testing::Outcome;
+  const std::vector<testing::StridedCase> cases = {
+      {"matrix access",
+       [](Operands& o, Outcome& out) {
+         const MatrixView<double> m = o.Matrix<double>(0, 3, 4);
+         std::uint32_t count = 0;
+         double x = 0.0;
+         Ok(tarvex_lrmxn_nrows_strided(TARVEX_TEST_MAT(m), &count));
+         out.Add(count);
+         Ok(tarvex_lrmxn_ncols_strided(TARVEX_TEST_MAT(m), &count));
+         out.Add(count);
+         Ok(tarvex_lrmxn_get_strided(TARVEX_TEST_MAT(m), 2, 3, &x));
+         out.Add(x);
+         Ok(tarvex_lrmxn_set_strided(TARVEX_TEST_MAT(m), 1, 2, 0.1));
+         Ok(tarvex_rmxn_fill_strided(TARVEX_TEST_MAT(o.Matrix<float>(1, 3, 4)), 1.0 / 3));
+         Ok(tarvex_lrmxn_identity_strided(TARVEX_TEST_MAT(o.Matrix<double>(2, 3, 4))));
+         const std::span<double> diagonal = o.Vector<double>(0, 3);
+         Ok(tarvex_rmxn_diagonal_strided(TARVEX_TEST_MAT(o.Matrix<float>(3, 4, 3)), diagonal.data(),
+                                         3));
+       }},
+      {"products",
+       [](Operands& o, Outcome&) {
+         const MatrixView<double> m = o.Matrix<double>(0, 20, 30);
+         const std::span<double> a = o.Vector<double>(0, 20), b = o.Vector<double>(1, 30);
+         const std::span<double> r_row = o.Vector<double>(2, 30), r_col = o.Vector<double>(3, 20);
+         Ok(tarvex_lrmxn_map_row_strided(a.data(), 20, TARVEX_TEST_MAT(m), r_row.data(), 30));
+         Ok(tarvex_lrmxn_map_col_strided(TARVEX_TEST_MAT(m), b.data(), 30, r_col.data(), 20));
+         Ok(tarvex_lrmxn_mul_strided(TARVEX_TEST_MAT(m),
+                                     TARVEX_TEST_MAT(o.Matrix<double>(1, 30, 9)),
+                                     TARVEX_TEST_MAT(o.Matrix<double>(2, 20, 9))));
+         Ok(tarvex_rmxn_mul_strided(TARVEX_TEST_MAT(o.Matrix<float>(3, 60, 50)),
+                                    TARVEX_TEST_MAT(o.Matrix<float>(4, 50, 70)),
+                                    TARVEX_TEST_MAT(o.Matrix<float>(5, 60, 70))));
+       }},
+      {"conversions",
+       [](Operands& o, Outcome&) {
+         Ok(tarvex_rmxn_to_long_real_strided(TARVEX_TEST_MAT(o.Matrix<float>(0, 6, 7)),
+                                             TARVEX_TEST_MAT(o.Matrix<double>(1, 6, 7))));
+         Ok(tarvex_lrmxn_to_real_strided(TARVEX_TEST_MAT(o.Matrix<double>(2, 6, 7)),
+                                         TARVEX_TEST_MAT(o.Matrix<float>(3, 6, 7))));
+         Ok(tarvex_lrmxn_from_real_strided(TARVEX_TEST_MAT(o.Matrix<double>(4, 6, 7)),
+                                           TARVEX_TEST_MAT(o.Matrix<float>(5, 6, 7))));
+         Ok(tarvex_rmxn_from_long_real_strided(TARVEX_TEST_MAT(o.Matrix<float>(6, 6, 7)),
+                                               TARVEX_TEST_MAT(o.Matrix<double>(7, 6, 7))));
+         Ok(tarvex_rmxn_to_real_strided(TARVEX_TEST_MAT(o.Matrix<float>(8, 6, 7)),
+                                        TARVEX_TEST_MAT(o.Matrix<float>(9, 6, 7))));
+         Ok(tarvex_lrmxn_to_long_real_strided(TARVEX_TEST_MAT(o.Matrix<double>(10, 6, 7)),
+                                              TARVEX_TEST_MAT(o.Matrix<double>(11, 6, 7))));
+       }},
+      {"elimination",
+       [](Operands& o, Outcome&) {
+         Ok(tarvex_lrmxn_triangularize_strided(TARVEX_TEST_MAT(o.Matrix<double>(0, 9, 80)), false));
+         Ok(tarvex_rn_triangularize_strided(TARVEX_TEST_MAT(o.Matrix<float>(1, 5, 6)), true));
+         Ok(tarvex_lrn_triangularize_strided(TARVEX_TEST_MAT(o.Matrix<double>(2, 5, 6)), true));
+         Ok(tarvex_rmxn_triangularize_strided(TARVEX_TEST_MAT(o.Matrix<float>(3, 5, 6)), false));
+         Ok(tarvex_gauss_elim_real_triangularize_strided(TARVEX_TEST_MAT(o.Matrix<float>(4, 5, 6)),
+                                                         true));
+         Ok(tarvex_gauss_elim_long_real_triangularize_strided(
+             TARVEX_TEST_MAT(o.Matrix<double>(5, 5, 6)), false));
+       }},
+      {"solvers",
+       [](Operands& o, Outcome& out) {
+         tarvex_solve_status status = TARVEX_SINGULAR;
+         double d = 0.0;
+         Ok(tarvex_solver_real_solve_strided(TARVEX_TEST_MAT(o.Matrix<float>(0, 5, 7)), &status));
+         out.Add(status);
+         Ok(tarvex_solver_long_real_determinant_strided(TARVEX_TEST_MAT(o.Matrix<double>(1, 5, 5)),
+                                                        &d));
+         out.Add(d);
+         Ok(tarvex_solver_long_real_inverse_strided(TARVEX_TEST_MAT(o.Matrix<double>(2, 5, 10)),
+                                                    &status));
+         out.Add(status);
+         Ok(tarvex_solver_long_real_solve_strided(TARVEX_TEST_MAT(o.Matrix<double>(3, 5, 6)),
+                                                  &status));
+         Ok(tarvex_solver_real_determinant_strided(TARVEX_TEST_MAT(o.Matrix<float>(4, 5, 5)), &d));
+         out.Add(d);
+         Ok(tarvex_solver_real_inverse_strided(TARVEX_TEST_MAT(o.Matrix<float>(5, 4, 8)), &status));
+       }},
+      {"printing",
+       [](Operands& o, Outcome& out) {
+         StringSink sink;
+         const tarvex_writer wr = {&sink, PutText};
+         Ok(tarvex_lrmxn_print_strided(&wr, TARVEX_TEST_MAT(o.Matrix<double>(0, 3, 4)), Text("["),
+                                       Text(";"), Text("]"), Text("("), Text(","), Text(")"),
+                                       nullptr, true));
+         Ok(tarvex_rmxn_print_strided(&wr, TARVEX_TEST_MAT(o.Matrix<float>(1, 3, 4)), Text("["),
+                                      Text(";"), Text("]"), Text("("), Text(","), Text(")"),
+                                      nullptr, false));
+         char* text = nullptr;
+         Ok(tarvex_rmxn_to_text_strided(TARVEX_TEST_MAT(o.Matrix<float>(2, 2, 5)), &text, nullptr));
+         out.text = sink.text + text;
+         tarvex_free_text(text);
+         Ok(tarvex_lrmxn_to_text_strided(TARVEX_TEST_MAT(o.Matrix<double>(3, 2, 5)), &text,
+                                         nullptr));
+         out.text += text;
+         tarvex_free_text(text);
+       }},
+  };
+  testing::ExpectStridedLikeContiguous(cases);
+}
+
+// A stride below the column count is a fault of the operation's instance, with nothing written;
+// the rule for NULL is the plain functions' rule.
+TEST(CApiStrided, AStrideBelowTheColumnsIsAFaultAndNullStaysForNoElements) {
+  std::vector<double> m(12, -7.5);
+  tarvex_fault fault{};
+  ASSERT_EQ(tarvex_lrmxn_fill_strided(m.data(), 3, 4, 3, 1.0), TARVEX_FAULT);
+  ASSERT_TRUE(tarvex_last_fault(&fault));
+  EXPECT_EQ(fault.instance, TARVEX_LRMXN);
+  EXPECT_EQ(fault.kind, TARVEX_ASSERTION_FAULT);
+  EXPECT_THAT(fault.message, ::testing::HasSubstr("stride of 3 is below the 4 columns"));
+  std::vector<float> f(12, -7.5f);
+  ASSERT_EQ(tarvex_gauss_elim_real_triangularize_strided(f.data(), 3, 4, 2, false), TARVEX_FAULT);
+  ASSERT_TRUE(tarvex_last_fault(&fault));
+  EXPECT_EQ(fault.instance, TARVEX_GAUSS_ELIM_REAL);
+  tarvex_solve_status status = TARVEX_SOLVED;
+  ASSERT_EQ(tarvex_solver_long_real_solve_strided(m.data(), 3, 4, 0, &status), TARVEX_FAULT);
+  ASSERT_TRUE(tarvex_last_fault(&fault));
+  EXPECT_EQ(fault.instance, TARVEX_SOLVER_LONG_REAL);
+  EXPECT_EQ(status, TARVEX_SOLVED);
+  EXPECT_EQ(m, std::vector<double>(12, -7.5));
+  EXPECT_EQ(f, std::vector<float>(12, -7.5f));
+
+  ASSERT_EQ(tarvex_lrmxn_fill_strided(nullptr, 3, 4, 6, 1.0), TARVEX_FAULT);
+  ASSERT_TRUE(tarvex_last_fault(&fault));
+  EXPECT_THAT(fault.message, ::testing::HasSubstr("m is NULL with 3 x 4 elements"));
+  EXPECT_EQ(tarvex_lrmxn_fill_strided(nullptr, 3, 0, 6, 1.0), TARVEX_OK);
 }
 
 TEST(CApiRandom, TheSeededSourceDrawsTheCxxSequence) {

@@ -69,8 +69,8 @@ foreach(instance_and_count IN ITEMS "VectorN<tarvex::RNRep>=34" "VectorN<tarvex:
   endif()
 endforeach()
 # The C interface: each instance's functions, and a double twin of each single one.
-foreach(prefix_and_count IN ITEMS "rn=33" "lrn=33" "rmxn=17" "lrmxn=17" "gauss_elim_real=1"
-        "gauss_elim_long_real=1" "solver_real=3" "solver_long_real=3")
+foreach(prefix_and_count IN ITEMS "rn=34" "lrn=34" "rmxn=34" "lrmxn=34" "gauss_elim_real=2"
+        "gauss_elim_long_real=2" "solver_real=6" "solver_long_real=6")
   string(REPLACE "=" ";" pair "${prefix_and_count}")
   list(GET pair 0 prefix)
   list(GET pair 1 expected)

@@ -349,15 +349,20 @@ TYPED_TEST(MatrixBasics, ConversionsOfEmptyRows) {
   EXPECT_NO_THROW(M::FromLongReal(m, long_real));
 }
 
-TEST(MatrixView, SpanConstructorChecksTheSize) {
+// The span constructor keeps the span's size; an operation given a view the span cannot hold
+// reports it, for its instance, and a longer span is fine.
+TEST(MatrixView, SpanTooSmallForTheShapeIsAFaultOfTheOperation) {
   std::vector<double> storage(6);
-  EXPECT_NO_THROW(MatrixView<double>(storage, 2, 3));
-  EXPECT_NO_THROW(MatrixView<double>(std::span<double>(), 4, 0));
-  EXPECT_THROW(MatrixView<double>(storage, 3, 3), std::invalid_argument);
-  EXPECT_THROW(MatrixView<double>(storage, 2, 0), std::invalid_argument);
-  // rows * cols wraps to 6 in 64 bits; the size check must not.
-  EXPECT_THROW(MatrixView<double>(storage, std::size_t{1} << 63, 2 + (std::size_t{1} << 63) / 2),
-               std::invalid_argument);
+  EXPECT_EQ(LRMxN::NCols(MatrixView<double>(storage, 2, 3)), 3u);
+  EXPECT_EQ(LRMxN::NCols(MatrixView<double>(storage, 2, 0)), 0u);
+  EXPECT_EQ(LRMxN::NCols(MatrixView<double>(storage, 1, 4)), 4u);
+  EXPECT_EQ(LRMxN::NRows(MatrixView<double>(std::span<double>(), 0, 5)), 0u);
+  EXPECT_TRUE(Faults([&] { LRMxN::NCols(MatrixView<double>(storage, 3, 3)); },
+                     FaultKind::AssertionFault, LRMxN::kModule));
+  // (rows - 1) * cols + cols wraps to 2 in 64 bits; the size check must not.
+  EXPECT_TRUE(
+      Faults([&] { LRMxN::NCols(MatrixView<double>(storage, (std::size_t{1} << 63) + 1, 2)); },
+             FaultKind::AssertionFault, LRMxN::kModule));
 }
 
 TEST(MatrixView, DeducesItsElementTypeAndSharesTheStorage) {

@@ -37,10 +37,12 @@ class TARVEX_API GaussElim {
   // row advances unless `total` and the pivot is zero: total false gives zeros below the
   // diagonal, total true row-echelon form. The product of the diagonal keeps the determinant.
   // An update that gives a NaN stores the positive quiet NaN without payload; exchanges move
-  // NaNs as they are, negated when moving down. SubscriptFault for a matrix without rows. Allocates nothing per call: a thread's first
-  // elimination of more than 64 columns reserves its record of the row operations once (18 MiB
-  // of address space, of which only the pages a matrix's rows reach are touched); without it,
-  // or beyond 16 Ki + 1 rows, the elimination runs row by row, with the same result.
+  // NaNs as they are, negated when moving down. SubscriptFault for a matrix without rows,
+  // RangeFault for a shape beyond 32 bits, AssertionFault for a stride below the column count or
+  // storage too small for the shape, all before anything is written. Allocates nothing per call: a
+  // thread's first elimination of more than 64 columns reserves its record of the row operations
+  // once (18 MiB of address space, of which only the pages a matrix's rows reach are touched);
+  // without it, or beyond 16 Ki + 1 rows, the elimination runs row by row, with the same result.
   static void Triangularize(T m, bool total);
 
  private:

@@ -1,16 +1,18 @@
 // The matrix family: every operation on M x N matrices, written once over a representation that
 // names the matrix type T and its element type ElemT. RMxN and LRMxN are its two instances.
 //
-// A matrix is caller-owned row-major memory seen through MatrixView; operands that are only read
-// are views of const elements, vector operands are spans. N is the length of row 0, so a matrix
-// without rows has none: every operation but NRows refuses it with SubscriptFault before anything
-// else. A row or column count above 2^32 - 1 is refused with RangeFault. Elements are widened to
-// double, every product and sum is one IEEE double operation in the order documented here, and a
-// result is rounded to ElemT only when stored. A NaN that arithmetic produces is the positive
-// quiet NaN without payload on every target and architecture; a NaN only moved (copied, negated,
-// converted, exchanged) keeps its sign and payload. Faults go to the fault hook (tarvex/fault.h)
-// before the first element is written unless stated otherwise. No operation allocates but
-// aligned printing and ToText.
+// A matrix is caller-owned row-major memory seen through MatrixView, its rows contiguous and any
+// row stride apart; operands that are only read are views of const elements, vector operands are
+// spans. A view whose stride is below its column count, or whose storage is too small for its
+// shape, is an AssertionFault of the operation, before anything is written. N is the length of row
+// 0, so a matrix without rows has none: every operation but NRows refuses it with SubscriptFault
+// before anything else. A row or column count above 2^32 - 1 is refused with RangeFault. Elements
+// are widened to double, every product and sum is one IEEE double operation in the order documented
+// here, and a result is rounded to ElemT only when stored. A NaN that arithmetic produces is the
+// positive quiet NaN without payload on every target and architecture; a NaN only moved (copied,
+// negated, converted, exchanged) keeps its sign and payload. Faults go to the fault hook
+// (tarvex/fault.h) before the first element is written unless stated otherwise. No operation
+// allocates but aligned printing and ToText.
 #ifndef TARVEX_MATRIX_N_H_
 #define TARVEX_MATRIX_N_H_
 
@@ -145,7 +147,11 @@ class TARVEX_API MatrixN {
                                             std::string_view operation = __builtin_FUNCTION());
   TARVEX_HIDDEN static std::uint32_t Cols(ConstT m,
                                           std::string_view operation = __builtin_FUNCTION());
-  TARVEX_HIDDEN static void CheckSameShape(ConstT x, std::size_t c_rows, std::size_t c_cols,
+  template <class U>
+  TARVEX_HIDDEN static void CheckStorage(MatrixView<U> m,
+                                         std::string_view operation = __builtin_FUNCTION());
+  template <class U>
+  TARVEX_HIDDEN static void CheckSameShape(ConstT x, MatrixView<U> c,
                                            std::string_view operation = __builtin_FUNCTION());
 };
 

@@ -21,7 +21,8 @@
 // The result of a system is told by the returned SolveStatus, never by a fault; a shape that
 // does not fit the operation is a fault, reported for the solver instance before any element is
 // written: SubscriptFault for a matrix without rows, RangeFault for a shape beyond 32 bits,
-// AssertionFault for a shape that does not conform.
+// AssertionFault for a stride below the column count, storage too small for the shape, or a
+// shape that does not conform.
 #ifndef TARVEX_SOLVER_H_
 #define TARVEX_SOLVER_H_
 

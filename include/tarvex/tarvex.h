@@ -8,7 +8,13 @@
  * Arguments:
  *  - A vector is a pointer and a length: `float* a, uint32_t a_len`.
  *  - A matrix is a pointer to M x N elements stored row after row, its row count and its column
- *    count: `float* m, uint32_t m_rows, uint32_t m_cols`. A row of a matrix is a vector.
+ *    count: `float* m, uint32_t m_rows, uint32_t m_cols`. A row of a matrix is a vector. Each
+ *    function of matrices has a twin, its name ending in `_strided`, that takes after each
+ *    matrix's column count its row stride, `size_t m_stride`: the distance in elements from a
+ *    row to the next (the leading dimension of BLAS), so that a block of a larger matrix or a
+ *    numpy array whose rows are contiguous passes without a copy. A stride below the column
+ *    count is an AssertionFault of the operation's instance; the plain function is its twin
+ *    with each stride the column count.
  *  - A text is a tarvex_text: a pointer and a length, not necessarily NUL-terminated.
  *  - Writers, element formatters and random sources are C callbacks with a void* context, passed
  *    by pointer; a formatter pointer may be NULL (the default formatter), the others may not.
@@ -245,6 +251,10 @@ TARVEX_API tarvex_status tarvex_rn_decompose(float* a, uint32_t a_len, float* b,
 /* RN.Triangularize: elimination of m in place by GaussElimReal, which reports. */
 TARVEX_API tarvex_status tarvex_rn_triangularize(float* m, uint32_t m_rows, uint32_t m_cols,
                                                  bool total) TARVEX_NOEXCEPT;
+/* tarvex_rn_triangularize with row strides. */
+TARVEX_API tarvex_status tarvex_rn_triangularize_strided(float* m, uint32_t m_rows, uint32_t m_cols,
+                                                         size_t m_stride,
+                                                         bool total) TARVEX_NOEXCEPT;
 /* RN.ToReal: c := a as float. */
 TARVEX_API tarvex_status tarvex_rn_to_real(const float* a, uint32_t a_len, float* c,
                                            uint32_t c_len) TARVEX_NOEXCEPT;
@@ -346,6 +356,10 @@ TARVEX_API tarvex_status tarvex_lrn_decompose(double* a, uint32_t a_len, double*
 /* LRN.Triangularize: elimination of m in place by GaussElimLongReal, which reports. */
 TARVEX_API tarvex_status tarvex_lrn_triangularize(double* m, uint32_t m_rows, uint32_t m_cols,
                                                   bool total) TARVEX_NOEXCEPT;
+/* tarvex_lrn_triangularize with row strides. */
+TARVEX_API tarvex_status tarvex_lrn_triangularize_strided(double* m, uint32_t m_rows,
+                                                          uint32_t m_cols, size_t m_stride,
+                                                          bool total) TARVEX_NOEXCEPT;
 /* LRN.ToReal: c := a as float. */
 TARVEX_API tarvex_status tarvex_lrn_to_real(const double* a, uint32_t a_len, float* c,
                                             uint32_t c_len) TARVEX_NOEXCEPT;
@@ -380,121 +394,266 @@ TARVEX_API tarvex_status tarvex_lrn_to_text(const double* m, uint32_t m_len, cha
 /* RMxN.NRows: *result := M, the number of rows (0 for none). */
 TARVEX_API tarvex_status tarvex_rmxn_nrows(const float* m, uint32_t m_rows, uint32_t m_cols,
                                            uint32_t* result) TARVEX_NOEXCEPT;
+/* tarvex_rmxn_nrows with row strides. */
+TARVEX_API tarvex_status tarvex_rmxn_nrows_strided(const float* m, uint32_t m_rows, uint32_t m_cols,
+                                                   size_t m_stride,
+                                                   uint32_t* result) TARVEX_NOEXCEPT;
 /* RMxN.NCols: *result := N, the length of row 0. */
 TARVEX_API tarvex_status tarvex_rmxn_ncols(const float* m, uint32_t m_rows, uint32_t m_cols,
                                            uint32_t* result) TARVEX_NOEXCEPT;
+/* tarvex_rmxn_ncols with row strides. */
+TARVEX_API tarvex_status tarvex_rmxn_ncols_strided(const float* m, uint32_t m_rows, uint32_t m_cols,
+                                                   size_t m_stride,
+                                                   uint32_t* result) TARVEX_NOEXCEPT;
 /* RMxN.Fill: every element := x rounded. */
 TARVEX_API tarvex_status tarvex_rmxn_fill(float* m, uint32_t m_rows, uint32_t m_cols,
                                           double x) TARVEX_NOEXCEPT;
+/* tarvex_rmxn_fill with row strides. */
+TARVEX_API tarvex_status tarvex_rmxn_fill_strided(float* m, uint32_t m_rows, uint32_t m_cols,
+                                                  size_t m_stride, double x) TARVEX_NOEXCEPT;
 /* RMxN.Identity: m := the identity, row by row; SubscriptFault at row N when M > N. */
 TARVEX_API tarvex_status tarvex_rmxn_identity(float* m, uint32_t m_rows,
                                               uint32_t m_cols) TARVEX_NOEXCEPT;
+/* tarvex_rmxn_identity with row strides. */
+TARVEX_API tarvex_status tarvex_rmxn_identity_strided(float* m, uint32_t m_rows, uint32_t m_cols,
+                                                      size_t m_stride) TARVEX_NOEXCEPT;
 /* RMxN.Diagonal: m := 0, then m[i][i] := a[i]; AssertionFault unless a has min(M, N) elements. */
 TARVEX_API tarvex_status tarvex_rmxn_diagonal(float* m, uint32_t m_rows, uint32_t m_cols,
                                               const double* a, uint32_t a_len) TARVEX_NOEXCEPT;
+/* tarvex_rmxn_diagonal with row strides. */
+TARVEX_API tarvex_status tarvex_rmxn_diagonal_strided(float* m, uint32_t m_rows, uint32_t m_cols,
+                                                      size_t m_stride, const double* a,
+                                                      uint32_t a_len) TARVEX_NOEXCEPT;
 /* RMxN.Get: *result := m[i][j] widened to double; SubscriptFault unless i < M and j < N. */
 TARVEX_API tarvex_status tarvex_rmxn_get(const float* m, uint32_t m_rows, uint32_t m_cols,
                                          uint32_t i, uint32_t j, double* result) TARVEX_NOEXCEPT;
+/* tarvex_rmxn_get with row strides. */
+TARVEX_API tarvex_status tarvex_rmxn_get_strided(const float* m, uint32_t m_rows, uint32_t m_cols,
+                                                 size_t m_stride, uint32_t i, uint32_t j,
+                                                 double* result) TARVEX_NOEXCEPT;
 /* RMxN.Set: a[i][j] := x rounded; SubscriptFault unless i < M and j < N. */
 TARVEX_API tarvex_status tarvex_rmxn_set(float* a, uint32_t a_rows, uint32_t a_cols, uint32_t i,
                                          uint32_t j, double x) TARVEX_NOEXCEPT;
+/* tarvex_rmxn_set with row strides. */
+TARVEX_API tarvex_status tarvex_rmxn_set_strided(float* a, uint32_t a_rows, uint32_t a_cols,
+                                                 size_t a_stride, uint32_t i, uint32_t j,
+                                                 double x) TARVEX_NOEXCEPT;
 /* RMxN.MapRow: r := a m, the vector a times the matrix. */
 TARVEX_API tarvex_status tarvex_rmxn_map_row(const float* a, uint32_t a_len, const float* m,
                                              uint32_t m_rows, uint32_t m_cols, float* r,
                                              uint32_t r_len) TARVEX_NOEXCEPT;
+/* tarvex_rmxn_map_row with row strides. */
+TARVEX_API tarvex_status tarvex_rmxn_map_row_strided(const float* a, uint32_t a_len, const float* m,
+                                                     uint32_t m_rows, uint32_t m_cols,
+                                                     size_t m_stride, float* r,
+                                                     uint32_t r_len) TARVEX_NOEXCEPT;
 /* RMxN.MapCol: r := m a, the matrix times the vector a. */
 TARVEX_API tarvex_status tarvex_rmxn_map_col(const float* m, uint32_t m_rows, uint32_t m_cols,
                                              const float* a, uint32_t a_len, float* r,
                                              uint32_t r_len) TARVEX_NOEXCEPT;
+/* tarvex_rmxn_map_col with row strides. */
+TARVEX_API tarvex_status tarvex_rmxn_map_col_strided(const float* m, uint32_t m_rows,
+                                                     uint32_t m_cols, size_t m_stride,
+                                                     const float* a, uint32_t a_len, float* r,
+                                                     uint32_t r_len) TARVEX_NOEXCEPT;
 /* RMxN.Mul: r := m n, the matrix product. */
 TARVEX_API tarvex_status tarvex_rmxn_mul(const float* m, uint32_t m_rows, uint32_t m_cols,
                                          const float* n, uint32_t n_rows, uint32_t n_cols, float* r,
                                          uint32_t r_rows, uint32_t r_cols) TARVEX_NOEXCEPT;
+/* tarvex_rmxn_mul with row strides. */
+TARVEX_API tarvex_status tarvex_rmxn_mul_strided(const float* m, uint32_t m_rows, uint32_t m_cols,
+                                                 size_t m_stride, const float* n, uint32_t n_rows,
+                                                 uint32_t n_cols, size_t n_stride, float* r,
+                                                 uint32_t r_rows, uint32_t r_cols,
+                                                 size_t r_stride) TARVEX_NOEXCEPT;
 /* RMxN.Triangularize: elimination of m in place by GaussElimReal, which reports. */
 TARVEX_API tarvex_status tarvex_rmxn_triangularize(float* m, uint32_t m_rows, uint32_t m_cols,
                                                    bool total) TARVEX_NOEXCEPT;
+/* tarvex_rmxn_triangularize with row strides. */
+TARVEX_API tarvex_status tarvex_rmxn_triangularize_strided(float* m, uint32_t m_rows,
+                                                           uint32_t m_cols, size_t m_stride,
+                                                           bool total) TARVEX_NOEXCEPT;
 /* RMxN.ToReal: c := m as float; AssertionFault unless c has the shape of m. */
 TARVEX_API tarvex_status tarvex_rmxn_to_real(const float* m, uint32_t m_rows, uint32_t m_cols,
                                              float* c, uint32_t c_rows,
                                              uint32_t c_cols) TARVEX_NOEXCEPT;
+/* tarvex_rmxn_to_real with row strides. */
+TARVEX_API tarvex_status tarvex_rmxn_to_real_strided(const float* m, uint32_t m_rows,
+                                                     uint32_t m_cols, size_t m_stride, float* c,
+                                                     uint32_t c_rows, uint32_t c_cols,
+                                                     size_t c_stride) TARVEX_NOEXCEPT;
 /* RMxN.ToLongReal: c := m as double; AssertionFault unless c has the shape of m. */
 TARVEX_API tarvex_status tarvex_rmxn_to_long_real(const float* m, uint32_t m_rows, uint32_t m_cols,
                                                   double* c, uint32_t c_rows,
                                                   uint32_t c_cols) TARVEX_NOEXCEPT;
+/* tarvex_rmxn_to_long_real with row strides. */
+TARVEX_API tarvex_status tarvex_rmxn_to_long_real_strided(const float* m, uint32_t m_rows,
+                                                          uint32_t m_cols, size_t m_stride,
+                                                          double* c, uint32_t c_rows,
+                                                          uint32_t c_cols,
+                                                          size_t c_stride) TARVEX_NOEXCEPT;
 /* RMxN.FromReal: a := c, a matrix of float; AssertionFault unless c has the shape of a. */
 TARVEX_API tarvex_status tarvex_rmxn_from_real(float* a, uint32_t a_rows, uint32_t a_cols,
                                                const float* c, uint32_t c_rows,
                                                uint32_t c_cols) TARVEX_NOEXCEPT;
+/* tarvex_rmxn_from_real with row strides. */
+TARVEX_API tarvex_status tarvex_rmxn_from_real_strided(float* a, uint32_t a_rows, uint32_t a_cols,
+                                                       size_t a_stride, const float* c,
+                                                       uint32_t c_rows, uint32_t c_cols,
+                                                       size_t c_stride) TARVEX_NOEXCEPT;
 /* RMxN.FromLongReal: a := c, a matrix of double; AssertionFault unless c has the shape of a. */
 TARVEX_API tarvex_status tarvex_rmxn_from_long_real(float* a, uint32_t a_rows, uint32_t a_cols,
                                                     const double* c, uint32_t c_rows,
                                                     uint32_t c_cols) TARVEX_NOEXCEPT;
+/* tarvex_rmxn_from_long_real with row strides. */
+TARVEX_API tarvex_status tarvex_rmxn_from_long_real_strided(float* a, uint32_t a_rows,
+                                                            uint32_t a_cols, size_t a_stride,
+                                                            const double* c, uint32_t c_rows,
+                                                            uint32_t c_cols,
+                                                            size_t c_stride) TARVEX_NOEXCEPT;
 /* RMxN.Print: writes m to wr: olp, the rows (ilp, isep, irp) split by osep, orp. */
 TARVEX_API tarvex_status tarvex_rmxn_print(const tarvex_writer* wr, const float* m, uint32_t m_rows,
                                            uint32_t m_cols, tarvex_text olp, tarvex_text osep,
                                            tarvex_text orp, tarvex_text ilp, tarvex_text isep,
                                            tarvex_text irp, const tarvex_format_real* fmt,
                                            bool align) TARVEX_NOEXCEPT;
+/* tarvex_rmxn_print with row strides. */
+TARVEX_API tarvex_status tarvex_rmxn_print_strided(
+    const tarvex_writer* wr, const float* m, uint32_t m_rows, uint32_t m_cols, size_t m_stride,
+    tarvex_text olp, tarvex_text osep, tarvex_text orp, tarvex_text ilp, tarvex_text isep,
+    tarvex_text irp, const tarvex_format_real* fmt, bool align) TARVEX_NOEXCEPT;
 /* RMxN.ToText: *text := a new NUL-terminated text, for tarvex_free_text; *length (unless NULL)
  * its length. */
 TARVEX_API tarvex_status tarvex_rmxn_to_text(const float* m, uint32_t m_rows, uint32_t m_cols,
                                              char** text, size_t* length) TARVEX_NOEXCEPT;
+/* tarvex_rmxn_to_text with row strides. */
+TARVEX_API tarvex_status tarvex_rmxn_to_text_strided(const float* m, uint32_t m_rows,
+                                                     uint32_t m_cols, size_t m_stride, char** text,
+                                                     size_t* length) TARVEX_NOEXCEPT;
 
 /* LRMxN: matrices of double. */
 
 /* LRMxN.NRows: *result := M, the number of rows (0 for none). */
 TARVEX_API tarvex_status tarvex_lrmxn_nrows(const double* m, uint32_t m_rows, uint32_t m_cols,
                                             uint32_t* result) TARVEX_NOEXCEPT;
+/* tarvex_lrmxn_nrows with row strides. */
+TARVEX_API tarvex_status tarvex_lrmxn_nrows_strided(const double* m, uint32_t m_rows,
+                                                    uint32_t m_cols, size_t m_stride,
+                                                    uint32_t* result) TARVEX_NOEXCEPT;
 /* LRMxN.NCols: *result := N, the length of row 0. */
 TARVEX_API tarvex_status tarvex_lrmxn_ncols(const double* m, uint32_t m_rows, uint32_t m_cols,
                                             uint32_t* result) TARVEX_NOEXCEPT;
+/* tarvex_lrmxn_ncols with row strides. */
+TARVEX_API tarvex_status tarvex_lrmxn_ncols_strided(const double* m, uint32_t m_rows,
+                                                    uint32_t m_cols, size_t m_stride,
+                                                    uint32_t* result) TARVEX_NOEXCEPT;
 /* LRMxN.Fill: every element := x rounded. */
 TARVEX_API tarvex_status tarvex_lrmxn_fill(double* m, uint32_t m_rows, uint32_t m_cols,
                                            double x) TARVEX_NOEXCEPT;
+/* tarvex_lrmxn_fill with row strides. */
+TARVEX_API tarvex_status tarvex_lrmxn_fill_strided(double* m, uint32_t m_rows, uint32_t m_cols,
+                                                   size_t m_stride, double x) TARVEX_NOEXCEPT;
 /* LRMxN.Identity: m := the identity, row by row; SubscriptFault at row N when M > N. */
 TARVEX_API tarvex_status tarvex_lrmxn_identity(double* m, uint32_t m_rows,
                                                uint32_t m_cols) TARVEX_NOEXCEPT;
+/* tarvex_lrmxn_identity with row strides. */
+TARVEX_API tarvex_status tarvex_lrmxn_identity_strided(double* m, uint32_t m_rows, uint32_t m_cols,
+                                                       size_t m_stride) TARVEX_NOEXCEPT;
 /* LRMxN.Diagonal: m := 0, then m[i][i] := a[i]; AssertionFault unless a has min(M, N) elements. */
 TARVEX_API tarvex_status tarvex_lrmxn_diagonal(double* m, uint32_t m_rows, uint32_t m_cols,
                                                const double* a, uint32_t a_len) TARVEX_NOEXCEPT;
+/* tarvex_lrmxn_diagonal with row strides. */
+TARVEX_API tarvex_status tarvex_lrmxn_diagonal_strided(double* m, uint32_t m_rows, uint32_t m_cols,
+                                                       size_t m_stride, const double* a,
+                                                       uint32_t a_len) TARVEX_NOEXCEPT;
 /* LRMxN.Get: *result := m[i][j] widened to double; SubscriptFault unless i < M and j < N. */
 TARVEX_API tarvex_status tarvex_lrmxn_get(const double* m, uint32_t m_rows, uint32_t m_cols,
                                           uint32_t i, uint32_t j, double* result) TARVEX_NOEXCEPT;
+/* tarvex_lrmxn_get with row strides. */
+TARVEX_API tarvex_status tarvex_lrmxn_get_strided(const double* m, uint32_t m_rows, uint32_t m_cols,
+                                                  size_t m_stride, uint32_t i, uint32_t j,
+                                                  double* result) TARVEX_NOEXCEPT;
 /* LRMxN.Set: a[i][j] := x rounded; SubscriptFault unless i < M and j < N. */
 TARVEX_API tarvex_status tarvex_lrmxn_set(double* a, uint32_t a_rows, uint32_t a_cols, uint32_t i,
                                           uint32_t j, double x) TARVEX_NOEXCEPT;
+/* tarvex_lrmxn_set with row strides. */
+TARVEX_API tarvex_status tarvex_lrmxn_set_strided(double* a, uint32_t a_rows, uint32_t a_cols,
+                                                  size_t a_stride, uint32_t i, uint32_t j,
+                                                  double x) TARVEX_NOEXCEPT;
 /* LRMxN.MapRow: r := a m, the vector a times the matrix. */
 TARVEX_API tarvex_status tarvex_lrmxn_map_row(const double* a, uint32_t a_len, const double* m,
                                               uint32_t m_rows, uint32_t m_cols, double* r,
                                               uint32_t r_len) TARVEX_NOEXCEPT;
+/* tarvex_lrmxn_map_row with row strides. */
+TARVEX_API tarvex_status tarvex_lrmxn_map_row_strided(const double* a, uint32_t a_len,
+                                                      const double* m, uint32_t m_rows,
+                                                      uint32_t m_cols, size_t m_stride, double* r,
+                                                      uint32_t r_len) TARVEX_NOEXCEPT;
 /* LRMxN.MapCol: r := m a, the matrix times the vector a. */
 TARVEX_API tarvex_status tarvex_lrmxn_map_col(const double* m, uint32_t m_rows, uint32_t m_cols,
                                               const double* a, uint32_t a_len, double* r,
                                               uint32_t r_len) TARVEX_NOEXCEPT;
+/* tarvex_lrmxn_map_col with row strides. */
+TARVEX_API tarvex_status tarvex_lrmxn_map_col_strided(const double* m, uint32_t m_rows,
+                                                      uint32_t m_cols, size_t m_stride,
+                                                      const double* a, uint32_t a_len, double* r,
+                                                      uint32_t r_len) TARVEX_NOEXCEPT;
 /* LRMxN.Mul: r := m n, the matrix product. */
 TARVEX_API tarvex_status tarvex_lrmxn_mul(const double* m, uint32_t m_rows, uint32_t m_cols,
                                           const double* n, uint32_t n_rows, uint32_t n_cols,
                                           double* r, uint32_t r_rows,
                                           uint32_t r_cols) TARVEX_NOEXCEPT;
+/* tarvex_lrmxn_mul with row strides. */
+TARVEX_API tarvex_status tarvex_lrmxn_mul_strided(const double* m, uint32_t m_rows, uint32_t m_cols,
+                                                  size_t m_stride, const double* n, uint32_t n_rows,
+                                                  uint32_t n_cols, size_t n_stride, double* r,
+                                                  uint32_t r_rows, uint32_t r_cols,
+                                                  size_t r_stride) TARVEX_NOEXCEPT;
 /* LRMxN.Triangularize: elimination of m in place by GaussElimLongReal, which reports. */
 TARVEX_API tarvex_status tarvex_lrmxn_triangularize(double* m, uint32_t m_rows, uint32_t m_cols,
                                                     bool total) TARVEX_NOEXCEPT;
+/* tarvex_lrmxn_triangularize with row strides. */
+TARVEX_API tarvex_status tarvex_lrmxn_triangularize_strided(double* m, uint32_t m_rows,
+                                                            uint32_t m_cols, size_t m_stride,
+                                                            bool total) TARVEX_NOEXCEPT;
 /* LRMxN.ToReal: c := m as float; AssertionFault unless c has the shape of m. */
 TARVEX_API tarvex_status tarvex_lrmxn_to_real(const double* m, uint32_t m_rows, uint32_t m_cols,
                                               float* c, uint32_t c_rows,
                                               uint32_t c_cols) TARVEX_NOEXCEPT;
+/* tarvex_lrmxn_to_real with row strides. */
+TARVEX_API tarvex_status tarvex_lrmxn_to_real_strided(const double* m, uint32_t m_rows,
+                                                      uint32_t m_cols, size_t m_stride, float* c,
+                                                      uint32_t c_rows, uint32_t c_cols,
+                                                      size_t c_stride) TARVEX_NOEXCEPT;
 /* LRMxN.ToLongReal: c := m as double; AssertionFault unless c has the shape of m. */
 TARVEX_API tarvex_status tarvex_lrmxn_to_long_real(const double* m, uint32_t m_rows,
                                                    uint32_t m_cols, double* c, uint32_t c_rows,
                                                    uint32_t c_cols) TARVEX_NOEXCEPT;
+/* tarvex_lrmxn_to_long_real with row strides. */
+TARVEX_API tarvex_status tarvex_lrmxn_to_long_real_strided(const double* m, uint32_t m_rows,
+                                                           uint32_t m_cols, size_t m_stride,
+                                                           double* c, uint32_t c_rows,
+                                                           uint32_t c_cols,
+                                                           size_t c_stride) TARVEX_NOEXCEPT;
 /* LRMxN.FromReal: a := c, a matrix of float; AssertionFault unless c has the shape of a. */
 TARVEX_API tarvex_status tarvex_lrmxn_from_real(double* a, uint32_t a_rows, uint32_t a_cols,
                                                 const float* c, uint32_t c_rows,
                                                 uint32_t c_cols) TARVEX_NOEXCEPT;
+/* tarvex_lrmxn_from_real with row strides. */
+TARVEX_API tarvex_status tarvex_lrmxn_from_real_strided(double* a, uint32_t a_rows, uint32_t a_cols,
+                                                        size_t a_stride, const float* c,
+                                                        uint32_t c_rows, uint32_t c_cols,
+                                                        size_t c_stride) TARVEX_NOEXCEPT;
 /* LRMxN.FromLongReal: a := c, a matrix of double; AssertionFault unless c has the shape of a. */
 TARVEX_API tarvex_status tarvex_lrmxn_from_long_real(double* a, uint32_t a_rows, uint32_t a_cols,
                                                      const double* c, uint32_t c_rows,
                                                      uint32_t c_cols) TARVEX_NOEXCEPT;
+/* tarvex_lrmxn_from_long_real with row strides. */
+TARVEX_API tarvex_status tarvex_lrmxn_from_long_real_strided(double* a, uint32_t a_rows,
+                                                             uint32_t a_cols, size_t a_stride,
+                                                             const double* c, uint32_t c_rows,
+                                                             uint32_t c_cols,
+                                                             size_t c_stride) TARVEX_NOEXCEPT;
 /* LRMxN.Print: writes m to wr: olp, the rows (ilp, isep, irp) split by osep, orp. */
 TARVEX_API tarvex_status tarvex_lrmxn_print(const tarvex_writer* wr, const double* m,
                                             uint32_t m_rows, uint32_t m_cols, tarvex_text olp,
@@ -502,10 +661,19 @@ TARVEX_API tarvex_status tarvex_lrmxn_print(const tarvex_writer* wr, const doubl
                                             tarvex_text isep, tarvex_text irp,
                                             const tarvex_format_long_real* fmt,
                                             bool align) TARVEX_NOEXCEPT;
+/* tarvex_lrmxn_print with row strides. */
+TARVEX_API tarvex_status tarvex_lrmxn_print_strided(
+    const tarvex_writer* wr, const double* m, uint32_t m_rows, uint32_t m_cols, size_t m_stride,
+    tarvex_text olp, tarvex_text osep, tarvex_text orp, tarvex_text ilp, tarvex_text isep,
+    tarvex_text irp, const tarvex_format_long_real* fmt, bool align) TARVEX_NOEXCEPT;
 /* LRMxN.ToText: *text := a new NUL-terminated text, for tarvex_free_text; *length (unless NULL)
  * its length. */
 TARVEX_API tarvex_status tarvex_lrmxn_to_text(const double* m, uint32_t m_rows, uint32_t m_cols,
                                               char** text, size_t* length) TARVEX_NOEXCEPT;
+/* tarvex_lrmxn_to_text with row strides. */
+TARVEX_API tarvex_status tarvex_lrmxn_to_text_strided(const double* m, uint32_t m_rows,
+                                                      uint32_t m_cols, size_t m_stride, char** text,
+                                                      size_t* length) TARVEX_NOEXCEPT;
 
 /* GaussElimReal and GaussElimLongReal: elimination in place of a matrix of float, of double. */
 
@@ -513,10 +681,18 @@ TARVEX_API tarvex_status tarvex_lrmxn_to_text(const double* m, uint32_t m_rows, 
 TARVEX_API tarvex_status tarvex_gauss_elim_real_triangularize(float* m, uint32_t m_rows,
                                                               uint32_t m_cols,
                                                               bool total) TARVEX_NOEXCEPT;
+/* tarvex_gauss_elim_real_triangularize with row strides. */
+TARVEX_API tarvex_status tarvex_gauss_elim_real_triangularize_strided(float* m, uint32_t m_rows,
+                                                                      uint32_t m_cols,
+                                                                      size_t m_stride,
+                                                                      bool total) TARVEX_NOEXCEPT;
 /* GaussElimLongReal.Triangularize: as GaussElimReal's, over double. */
 TARVEX_API tarvex_status tarvex_gauss_elim_long_real_triangularize(double* m, uint32_t m_rows,
                                                                    uint32_t m_cols,
                                                                    bool total) TARVEX_NOEXCEPT;
+/* tarvex_gauss_elim_long_real_triangularize with row strides. */
+TARVEX_API tarvex_status tarvex_gauss_elim_long_real_triangularize_strided(
+    double* m, uint32_t m_rows, uint32_t m_cols, size_t m_stride, bool total) TARVEX_NOEXCEPT;
 
 /* SolverReal and SolverLongReal: linear systems, determinants and inverses in place, of float, of
  * double (tarvex/solver.h). A shape that does not fit is a fault reported for the solver. */
@@ -525,24 +701,47 @@ TARVEX_API tarvex_status tarvex_gauss_elim_long_real_triangularize(double* m, ui
  * *result is TARVEX_SOLVED. */
 TARVEX_API tarvex_status tarvex_solver_real_solve(float* ab, uint32_t ab_rows, uint32_t ab_cols,
                                                   tarvex_solve_status* result) TARVEX_NOEXCEPT;
+/* tarvex_solver_real_solve with row strides. */
+TARVEX_API tarvex_status
+tarvex_solver_real_solve_strided(float* ab, uint32_t ab_rows, uint32_t ab_cols, size_t ab_stride,
+                                 tarvex_solve_status* result) TARVEX_NOEXCEPT;
 /* SolverReal.Determinant: *result := the determinant of the square a, which becomes U. */
 TARVEX_API tarvex_status tarvex_solver_real_determinant(float* a, uint32_t a_rows, uint32_t a_cols,
                                                         double* result) TARVEX_NOEXCEPT;
+/* tarvex_solver_real_determinant with row strides. */
+TARVEX_API tarvex_status tarvex_solver_real_determinant_strided(float* a, uint32_t a_rows,
+                                                                uint32_t a_cols, size_t a_stride,
+                                                                double* result) TARVEX_NOEXCEPT;
 /* SolverReal.Inverse: the n x 2n ai = [A | anything] becomes [U | A^-1] when *result is
  * TARVEX_SOLVED. */
 TARVEX_API tarvex_status tarvex_solver_real_inverse(float* ai, uint32_t ai_rows, uint32_t ai_cols,
                                                     tarvex_solve_status* result) TARVEX_NOEXCEPT;
+/* tarvex_solver_real_inverse with row strides. */
+TARVEX_API tarvex_status
+tarvex_solver_real_inverse_strided(float* ai, uint32_t ai_rows, uint32_t ai_cols, size_t ai_stride,
+                                   tarvex_solve_status* result) TARVEX_NOEXCEPT;
 /* SolverLongReal.Solve: as tarvex_solver_real_solve, over double. */
 TARVEX_API tarvex_status tarvex_solver_long_real_solve(double* ab, uint32_t ab_rows,
                                                        uint32_t ab_cols,
                                                        tarvex_solve_status* result) TARVEX_NOEXCEPT;
+/* tarvex_solver_long_real_solve with row strides. */
+TARVEX_API tarvex_status tarvex_solver_long_real_solve_strided(
+    double* ab, uint32_t ab_rows, uint32_t ab_cols, size_t ab_stride,
+    tarvex_solve_status* result) TARVEX_NOEXCEPT;
 /* SolverLongReal.Determinant: as tarvex_solver_real_determinant, over double. */
 TARVEX_API tarvex_status tarvex_solver_long_real_determinant(double* a, uint32_t a_rows,
                                                              uint32_t a_cols,
                                                              double* result) TARVEX_NOEXCEPT;
+/* tarvex_solver_long_real_determinant with row strides. */
+TARVEX_API tarvex_status tarvex_solver_long_real_determinant_strided(
+    double* a, uint32_t a_rows, uint32_t a_cols, size_t a_stride, double* result) TARVEX_NOEXCEPT;
 /* SolverLongReal.Inverse: as tarvex_solver_real_inverse, over double. */
 TARVEX_API tarvex_status tarvex_solver_long_real_inverse(
     double* ai, uint32_t ai_rows, uint32_t ai_cols, tarvex_solve_status* result) TARVEX_NOEXCEPT;
+/* tarvex_solver_long_real_inverse with row strides. */
+TARVEX_API tarvex_status tarvex_solver_long_real_inverse_strided(
+    double* ai, uint32_t ai_rows, uint32_t ai_cols, size_t ai_stride,
+    tarvex_solve_status* result) TARVEX_NOEXCEPT;
 
 /* Threads and kernel targets: settings of the whole process, which change speed, never a result
  * (tarvex/threads.h, tarvex/kernel_target.h). */

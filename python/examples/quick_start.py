@@ -33,6 +33,14 @@ r = np.zeros((2, 2))
 tarvex.LRMxN.Mul(m, n, r)
 tarvex.LRMxN.Print(sys.stdout, r, "", "\n", "\n", "", "  ", "", align=True)
 
+# A slice whose rows are contiguous is used in place, whatever its row stride: the 2 x 2 block
+# of the 3 x 3 identity, squared into a block of another array.
+eye = np.zeros((3, 3))
+tarvex.LRMxN.Identity(eye)
+square = np.full((3, 3), -1.0)
+tarvex.LRMxN.Mul(eye[:2, :2], eye[:2, :2], square[1:, 1:])
+print("the identity's 2 x 2 block squared: %g %g %g %g" % tuple(square[1:, 1:].ravel()))
+
 # Nothing is converted: a float64 array where float32 is needed is refused, not copied.
 try:
     tarvex.RN.Add(a, np.ones(2))

@@ -1,7 +1,8 @@
 // The extension module tarvex._tarvex: the library's C interface over numpy arrays in place.
 //
 // Arrays are checked, never converted: the dtype of the instance, the number of dimensions,
-// C-contiguous and aligned, writable where written; anything else raises TypeError or
+// C-contiguous (a matrix: its rows, any positive whole number of elements apart) and aligned,
+// writable where written; anything else raises TypeError or
 // ValueError naming the argument. Calls run without the GIL; the callbacks that call Python
 // objects (writers, formatters, random sources) take it back. Faults come back from the C
 // interface as a status, so they never touch the C++ fault hook of other code in the process,
@@ -40,6 +41,18 @@ std::string TypeName(py::handle object) {
   return py::str(py::type::handle_of(object).attr("__name__"));
 }
 
+// Whether a 2-D array's rows are each contiguous and lie a positive whole number of elements
+// apart: a C-contiguous array, or a view of one such as a[:, 2:7] or a[1::2].
+template <class E>
+bool RowsApart(const py::array& array) {
+  if ((array.flags() & py::array::c_style) != 0) return true;
+  constexpr auto kSize = static_cast<py::ssize_t>(sizeof(E));
+  const bool contiguous_rows = array.shape(1) <= 1 || array.strides(1) == kSize;
+  const bool rows_apart =
+      array.shape(0) <= 1 || (array.strides(0) > 0 && array.strides(0) % kSize == 0);
+  return contiguous_rows && rows_apart;
+}
+
 // The checks of one operation's array arguments, whose messages name the operation and argument.
 class Args {
  public:
@@ -55,8 +68,9 @@ class Args {
   // An array argument of E with `ndim` dimensions, written or only read.
   template <class E>
   py::array Checked(py::handle object, const char* name, int ndim, bool written) const {
-    const std::string what = ndim == 1 ? "a 1-D" : "a 2-D C-contiguous";
-    const std::string wanted = what + " numpy array of " + kDtypeName<E>;
+    const std::string wanted = ndim == 1 ? std::string("a 1-D numpy array of ") + kDtypeName<E>
+                                         : std::string("a 2-D numpy array of ") + kDtypeName<E> +
+                                               " with C-contiguous rows";
     if (!py::isinstance<py::array>(object)) {
       throw py::type_error(Message(name, "must be " + wanted + ", not " + TypeName(object)));
     }
@@ -70,9 +84,14 @@ class Args {
       throw py::value_error(
           Message(name, "must be " + wanted + ", not " + std::to_string(array.ndim()) + "-D"));
     }
-    if ((array.flags() & py::array::c_style) == 0) {
+    if (ndim == 1 && (array.flags() & py::array::c_style) == 0) {
       throw py::value_error(
           Message(name, "must be C-contiguous, not a Fortran-ordered, strided or transposed view"));
+    }
+    if (ndim == 2 && !RowsApart<E>(array)) {
+      throw py::value_error(Message(
+          name, "must have C-contiguous rows, not a Fortran-ordered, column-strided, reversed or "
+                "transposed view"));
     }
     if ((array.flags() & py::detail::npy_api::NPY_ARRAY_ALIGNED_) == 0) {
       throw py::value_error(Message(name, "must be aligned to its elements"));
@@ -81,6 +100,13 @@ class Args {
       throw py::value_error(Message(name, "must be writable: the result is written into it"));
     }
     return array;
+  }
+
+  // The distance in elements between the rows of a matrix that Checked accepted.
+  template <class E>
+  static std::size_t RowStride(const py::array& array) {
+    if ((array.flags() & py::array::c_style) != 0) return static_cast<std::size_t>(array.shape(1));
+    return static_cast<std::size_t>(array.strides(0)) / sizeof(E);
   }
 
   // Its length along `axis`, which the C interface takes as 32 bits.
@@ -215,7 +241,8 @@ struct ArrayArgument {
     if constexpr (kDims == 1) {
       return Pass(data, args.Length(array, 0, name));
     } else {
-      return Pass(data, args.Length(array, 0, name), args.Length(array, 1, name));
+      return Pass(data, args.Length(array, 0, name), args.Length(array, 1, name),
+                  Args::RowStride<E>(array));
     }
   }
 };
@@ -598,10 +625,11 @@ void Def(py::module_& m, const char* instance, const char* operation, Function f
 }
 
 constexpr const char* kElementRule =
-    "Arrays are numpy arrays used in place: vectors 1-D, matrices 2-D and C-contiguous, writable "
-    "where written, of the instance's dtype. Element arithmetic is done in double, one IEEE "
-    "operation at a time in the documented order, and rounded to the element type only when "
-    "stored.";
+    "Arrays are numpy arrays used in place: vectors 1-D and C-contiguous, matrices 2-D with "
+    "C-contiguous rows any positive whole number of elements apart (a[:, 2:7], a[1::2]), "
+    "writable where written, of the instance's dtype. Element arithmetic is done in double, one "
+    "IEEE operation at a time in the documented order, and rounded to the element type only "
+    "when stored.";
 
 template <class E>
 std::string InstanceDoc(const char* name, const char* what) {
@@ -788,7 +816,8 @@ void BindMatrix(py::module_& parent, const char* n, const auto& api) {
 
 template <class E>
 void BindGaussElim(py::module_& parent, const char* n,
-                   tarvex_status (*triangularize)(E*, std::uint32_t, std::uint32_t, bool)) {
+                   tarvex_status (*triangularize)(E*, std::uint32_t, std::uint32_t, std::size_t,
+                                                  bool)) {
   py::module_ m =
       parent.def_submodule(n, InstanceDoc<E>(n, "Gaussian elimination of 2-D arrays").c_str());
   Def(m, n, "Triangularize", triangularize,
@@ -844,54 +873,76 @@ void BindControl(py::module_& m) {
 }  // namespace
 
 // The C functions of one instance, as members named after them.
+// clang-format off
 #define TARVEX_FUNCTION(prefix, name) decltype(&prefix##_##name) name = &prefix##_##name;
+// A function of matrices, which the module calls with each matrix's row stride.
+#define TARVEX_STRIDED(prefix, name) \
+  decltype(&prefix##_##name##_strided) name = &prefix##_##name##_strided;
 #define TARVEX_VECTOR_API(prefix)                                                                  \
   struct {                                                                                         \
     TARVEX_FUNCTION(prefix, dim)                                                                   \
     TARVEX_FUNCTION(prefix, fill)                                                                  \
     TARVEX_FUNCTION(prefix, axis)                                                                  \
-    TARVEX_FUNCTION(prefix, get) TARVEX_FUNCTION(prefix, set) TARVEX_FUNCTION(prefix, add)         \
-        TARVEX_FUNCTION(prefix, sub) TARVEX_FUNCTION(prefix, neg) TARVEX_FUNCTION(prefix, scale)   \
-            TARVEX_FUNCTION(prefix, weigh) TARVEX_FUNCTION(prefix, mix)                            \
-                TARVEX_FUNCTION(prefix, modify) TARVEX_FUNCTION(prefix, norm)                      \
-                    TARVEX_FUNCTION(prefix, norm_sqr) TARVEX_FUNCTION(prefix, dir)                 \
-                        TARVEX_FUNCTION(prefix, dist) TARVEX_FUNCTION(prefix, dist_sqr)            \
-                            TARVEX_FUNCTION(prefix, linf_norm) TARVEX_FUNCTION(prefix, linf_dist)  \
-                                TARVEX_FUNCTION(prefix, linf_dir) TARVEX_FUNCTION(prefix, dot)     \
-                                    TARVEX_FUNCTION(prefix, cos) TARVEX_FUNCTION(prefix, sin)      \
-                                        TARVEX_FUNCTION(prefix,                                    \
-                                                        decompose) TARVEX_FUNCTION(prefix,         \
-                                                                                   triangularize)  \
-                                            TARVEX_FUNCTION(prefix, to_real)                       \
-                                                TARVEX_FUNCTION(prefix, to_long_real)              \
-                                                    TARVEX_FUNCTION(prefix, from_real)             \
-                                                        TARVEX_FUNCTION(prefix, from_long_real)    \
-                                                            TARVEX_FUNCTION(prefix, urandom)       \
-                                                                TARVEX_FUNCTION(prefix, nrandom)   \
-                                                                    TARVEX_FUNCTION(prefix, print) \
-                                                                        TARVEX_FUNCTION(prefix,    \
-                                                                                        to_text)   \
+    TARVEX_FUNCTION(prefix, get)                                                                   \
+    TARVEX_FUNCTION(prefix, set)                                                                   \
+    TARVEX_FUNCTION(prefix, add)                                                                   \
+    TARVEX_FUNCTION(prefix, sub)                                                                   \
+    TARVEX_FUNCTION(prefix, neg)                                                                   \
+    TARVEX_FUNCTION(prefix, scale)                                                                 \
+    TARVEX_FUNCTION(prefix, weigh)                                                                 \
+    TARVEX_FUNCTION(prefix, mix)                                                                   \
+    TARVEX_FUNCTION(prefix, modify)                                                                \
+    TARVEX_FUNCTION(prefix, norm)                                                                  \
+    TARVEX_FUNCTION(prefix, norm_sqr)                                                              \
+    TARVEX_FUNCTION(prefix, dir)                                                                   \
+    TARVEX_FUNCTION(prefix, dist)                                                                  \
+    TARVEX_FUNCTION(prefix, dist_sqr)                                                              \
+    TARVEX_FUNCTION(prefix, linf_norm)                                                             \
+    TARVEX_FUNCTION(prefix, linf_dist)                                                             \
+    TARVEX_FUNCTION(prefix, linf_dir)                                                              \
+    TARVEX_FUNCTION(prefix, dot)                                                                   \
+    TARVEX_FUNCTION(prefix, cos)                                                                   \
+    TARVEX_FUNCTION(prefix, sin)                                                                   \
+    TARVEX_FUNCTION(prefix, decompose)                                                             \
+    TARVEX_STRIDED(prefix, triangularize)                                                          \
+    TARVEX_FUNCTION(prefix, to_real)                                                               \
+    TARVEX_FUNCTION(prefix, to_long_real)                                                          \
+    TARVEX_FUNCTION(prefix, from_real)                                                             \
+    TARVEX_FUNCTION(prefix, from_long_real)                                                        \
+    TARVEX_FUNCTION(prefix, urandom)                                                               \
+    TARVEX_FUNCTION(prefix, nrandom)                                                               \
+    TARVEX_FUNCTION(prefix, print)                                                                 \
+    TARVEX_FUNCTION(prefix, to_text)                                                               \
   }
+
 #define TARVEX_MATRIX_API(prefix)                                                                  \
   struct {                                                                                         \
-    TARVEX_FUNCTION(prefix, nrows)                                                                 \
-    TARVEX_FUNCTION(prefix, ncols)                                                                 \
-    TARVEX_FUNCTION(prefix, fill)                                                                  \
-    TARVEX_FUNCTION(prefix, identity) TARVEX_FUNCTION(prefix, diagonal)                            \
-        TARVEX_FUNCTION(prefix, get) TARVEX_FUNCTION(prefix, set) TARVEX_FUNCTION(prefix, map_row) \
-            TARVEX_FUNCTION(prefix, map_col) TARVEX_FUNCTION(prefix, mul)                          \
-                TARVEX_FUNCTION(prefix, triangularize) TARVEX_FUNCTION(prefix, to_real)            \
-                    TARVEX_FUNCTION(prefix, to_long_real) TARVEX_FUNCTION(prefix, from_real)       \
-                        TARVEX_FUNCTION(prefix, from_long_real) TARVEX_FUNCTION(prefix, print)     \
-                            TARVEX_FUNCTION(prefix, to_text)                                       \
+    TARVEX_STRIDED(prefix, nrows)                                                                  \
+    TARVEX_STRIDED(prefix, ncols)                                                                  \
+    TARVEX_STRIDED(prefix, fill)                                                                   \
+    TARVEX_STRIDED(prefix, identity)                                                               \
+    TARVEX_STRIDED(prefix, diagonal)                                                               \
+    TARVEX_STRIDED(prefix, get)                                                                    \
+    TARVEX_STRIDED(prefix, set)                                                                    \
+    TARVEX_STRIDED(prefix, map_row)                                                                \
+    TARVEX_STRIDED(prefix, map_col)                                                                \
+    TARVEX_STRIDED(prefix, mul)                                                                    \
+    TARVEX_STRIDED(prefix, triangularize)                                                          \
+    TARVEX_STRIDED(prefix, to_real)                                                                \
+    TARVEX_STRIDED(prefix, to_long_real)                                                           \
+    TARVEX_STRIDED(prefix, from_real)                                                              \
+    TARVEX_STRIDED(prefix, from_long_real)                                                         \
+    TARVEX_STRIDED(prefix, print)                                                                  \
+    TARVEX_STRIDED(prefix, to_text)                                                                \
   }
 
 #define TARVEX_SOLVER_API(prefix)                                                                  \
   struct {                                                                                         \
-    TARVEX_FUNCTION(prefix, solve)                                                                 \
-    TARVEX_FUNCTION(prefix, determinant)                                                           \
-    TARVEX_FUNCTION(prefix, inverse)                                                               \
+    TARVEX_STRIDED(prefix, solve)                                                                  \
+    TARVEX_STRIDED(prefix, determinant)                                                            \
+    TARVEX_STRIDED(prefix, inverse)                                                                \
   }
+// clang-format on
 
 PYBIND11_MODULE(_tarvex, m) {
   m.doc() = "The tarvex library over numpy arrays; import tarvex rather than this module.";
@@ -944,8 +995,9 @@ PYBIND11_MODULE(_tarvex, m) {
   BindVector<double>(m, "LRN", "the vector operations over 1-D arrays", lrn);
   BindMatrix<float>(m, "RMxN", rmxn);
   BindMatrix<double>(m, "LRMxN", lrmxn);
-  BindGaussElim<float>(m, "GaussElimReal", &tarvex_gauss_elim_real_triangularize);
-  BindGaussElim<double>(m, "GaussElimLongReal", &tarvex_gauss_elim_long_real_triangularize);
+  BindGaussElim<float>(m, "GaussElimReal", &tarvex_gauss_elim_real_triangularize_strided);
+  BindGaussElim<double>(m, "GaussElimLongReal",
+                        &tarvex_gauss_elim_long_real_triangularize_strided);
   const TARVEX_SOLVER_API(tarvex_solver_real) solver_real;
   const TARVEX_SOLVER_API(tarvex_solver_long_real) solver_long_real;
   BindSolver<float>(m, "SolverReal", solver_real);

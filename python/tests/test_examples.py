@@ -14,6 +14,7 @@ def test_quick_start(capsys):
     assert "argument 'b' must be a 1-D numpy array of float32" in out
     assert "fault: AssertionFault in LRN" in out
     assert "matmul(m, n) = [[4.0, 5.0], [10.0, 11.0]]" in out
+    assert "the identity's 2 x 2 block squared: 1 0 0 1\n" in out
     assert "solve(A, [3, 5]) = [0.8, 1.4]" in out
     assert "unsolved: tarvex.solve: the system is singular (SolveStatus.Singular)" in out
 

@@ -246,7 +246,7 @@ void PackedProduct(MatrixView<const double> m, MatrixView<const double> n, Matri
         const std::size_t mc = std::min(kBlockRows, rows - ic);
         PackLeft(m, ic, mc, pc, kc, workspace.left());
         BlockOfTiles(workspace.left(), workspace.right(), mc, nc, kc,
-                     r.row(ic).data() + jc, cols, pc == 0, pc + kc == inner);
+                     r.row(ic).data() + jc, r.stride(), pc == 0, pc + kc == inner);
       }
     }
   }
@@ -600,8 +600,7 @@ void ProductByRows(MatrixView<const E> m, MatrixView<const E> n, MatrixView<E> r
   auto part = [&](std::size_t p) {
     const std::size_t begin = ShareBegin(rows, parts, p);
     const std::size_t count = ShareBegin(rows, parts, p + 1) - begin;
-    kernel(MatrixView<const E>(m.row(begin).data(), count, m.cols()), n,
-           MatrixView<E>(r.row(begin).data(), count, r.cols()));
+    kernel(m.block(begin, 0, count, m.cols()), n, r.block(begin, 0, count, r.cols()));
   };
   RunParts(parts, part);
 }
@@ -626,7 +625,7 @@ void ColumnByRows(MatrixView<const E> m, std::span<const E> a, std::span<E> r, K
   auto part = [&](std::size_t p) {
     const std::size_t begin = ShareBegin(rows, parts, p);
     const std::size_t count = ShareBegin(rows, parts, p + 1) - begin;
-    kernel(MatrixView<const E>(m.row(begin).data(), count, m.cols()), a, r.subspan(begin, count));
+    kernel(m.block(begin, 0, count, m.cols()), a, r.subspan(begin, count));
   };
   RunParts(parts, part);
 }
