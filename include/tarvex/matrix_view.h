@@ -105,11 +105,11 @@ class MatrixView {
   std::size_t storage_size_ = kUnknownSize;
 };
 
-// MatrixView(vec, rows, cols) and MatrixView(vec, rows, cols, stride) take their element type,
-// const included, from the storage.
+// MatrixView(vec, rows, cols) takes its element type, const included, from the storage.
 template <std::ranges::contiguous_range R>
 MatrixView(R&&, std::size_t, std::size_t)
     -> MatrixView<std::remove_reference_t<std::ranges::range_reference_t<R>>>;
+// MatrixView(vec, rows, cols, stride) likewise.
 template <std::ranges::contiguous_range R>
 MatrixView(R&&, std::size_t, std::size_t, std::size_t)
     -> MatrixView<std::remove_reference_t<std::ranges::range_reference_t<R>>>;
