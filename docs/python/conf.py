@@ -6,6 +6,9 @@ import inspect
 import re
 
 import tarvex
+from sphinx.util import logging
+
+logger = logging.getLogger(__name__)
 
 project = "tarvex"
 version = release = tarvex.__version__
@@ -30,6 +33,10 @@ def reference(name):
         directive = f".. automodule:: tarvex.{name}\n   :members:\n   :imported-members:\n"
     elif inspect.isclass(value) and issubclass(value, BaseException):
         directive = f".. autoexception:: tarvex.{name}\n   :members:\n   :show-inheritance:\n"
+    elif inspect.isclass(value) and hasattr(value, "__members__"):
+        # An enumeration of the extension's: its values are its documented members; the name
+        # property every such enumeration has is pybind11's own.
+        directive = f".. autoclass:: tarvex.{name}\n   :members:\n   :exclude-members: name\n"
     elif inspect.isclass(value):
         directive = f".. autoclass:: tarvex.{name}\n   :members:\n"
     elif callable(value):
@@ -71,6 +78,13 @@ def add_reference(app, docname, source):
         source[0] += "".join(reference(name) for name in tarvex.__all__) + DASK_REFERENCE
 
 
+def require_documentation(app, what, name, obj, options, lines):
+    """An undocumented name fails the build (which runs with -W), as in the C++ reference."""
+    if not any(line.strip() for line in lines):
+        logger.warning("%s is not documented", name)
+
+
 def setup(app):
+    app.connect("autodoc-process-docstring", require_documentation)
     app.connect("source-read", add_reference)
     app.connect("autodoc-process-docstring", keep_extension_text)
