@@ -8,7 +8,14 @@
 //   blas_ratios threads [rounds]     Mul and Triangularize on 1, 2, 4 and 8 threads, the
 //                                    peers on as many, beside what the machine's cores give
 //                                    together in the same rounds
+//   blas_ratios library [rounds [largest n [smallest n]]]
+//                                    libtarvex_blas's cblas_dgemm against OpenBLAS's, one
+//                                    core each, in row- and column-major layouts and with
+//                                    transposed operands; run it with OPENBLAS_CORETYPE and
+//                                    OPENBLAS_L2_SIZE unset (env -u), so that OpenBLAS picks
+//                                    its kernels for this CPU
 #include <cblas.h>
+#include <dlfcn.h>
 #include <lapacke.h>
 
 #include <algorithm>
@@ -17,6 +24,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -38,6 +46,8 @@
 #include "tarvex/threads.h"
 
 extern "C" void openblas_set_num_threads(int);
+extern "C" char* openblas_get_corename();
+extern "C" char* openblas_get_config();
 
 namespace {
 
@@ -386,9 +396,111 @@ int CompareThreads(int rounds) {
   return 0;
 }
 
+namespace {
+
+struct GemmLayout {
+  const char* name;
+  CBLAS_ORDER order;
+  CBLAS_TRANSPOSE trans_a, trans_b;
+};
+
+// The storage of the n x n row-major x that op() in `order` turns back into x: x itself, or
+// its transpose.
+std::vector<double> StoredFor(const std::vector<double>& x, std::size_t n, CBLAS_ORDER order,
+                              CBLAS_TRANSPOSE trans) {
+  if ((order == CblasRowMajor) == (trans == CblasNoTrans)) return x;
+  std::vector<double> t(x.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) t[j * n + i] = x[i * n + j];
+  }
+  return t;
+}
+
+}  // namespace
+
+// OpenBLAS is linked; libtarvex_blas, which defines the same name, is opened with dlopen and its
+// cblas_dgemm taken by dlsym, so that both run in this process. Each result is first checked
+// against LRMxN::Mul on the row-major operands. Goal: 0.9 of OpenBLAS's speed.
+int CompareBlasLibrary(int rounds, std::size_t largest, std::size_t smallest) {
+  using Dgemm = decltype(&cblas_dgemm);
+  void* library = dlopen(TARVEX_BLAS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  const auto ours = library ? reinterpret_cast<Dgemm>(dlsym(library, "cblas_dgemm")) : nullptr;
+  if (ours == nullptr || ours == &cblas_dgemm) {
+    std::fprintf(stderr, "libtarvex_blas's own cblas_dgemm not found in %s\n", TARVEX_BLAS_LIBRARY);
+    return 1;
+  }
+  tarvex::SetThreadCount(1);
+  openblas_set_num_threads(1);
+  const char* coretype = std::getenv("OPENBLAS_CORETYPE");
+  const char* l2 = std::getenv("OPENBLAS_L2_SIZE");
+  std::printf("CPU: %s; OpenBLAS core %s (%s); OPENBLAS_CORETYPE %s, OPENBLAS_L2_SIZE %s\n",
+              CpuModel().c_str(), openblas_get_corename(), openblas_get_config(),
+              coretype ? coretype : "unset", l2 ? l2 : "unset");
+  std::printf("one thread each; load before: %s; %d rounds, median of per-round ratios\n",
+              Load().c_str(), rounds);
+  std::printf("%-6s %-7s %9s %9s %9s  %s\n", "n", "layout", "tarvex", "OpenBLAS", "ratio",
+              "goal 0.90 (GFLOP/s; ratio: tarvex's speed over OpenBLAS's)");
+  constexpr GemmLayout kLayouts[] = {
+      {"row NN", CblasRowMajor, CblasNoTrans, CblasNoTrans},
+      {"col NN", CblasColMajor, CblasNoTrans, CblasNoTrans},
+      {"row TN", CblasRowMajor, CblasTrans, CblasNoTrans},
+      {"row NT", CblasRowMajor, CblasNoTrans, CblasTrans},
+      {"col TT", CblasColMajor, CblasTrans, CblasTrans},
+  };
+  std::mt19937 engine(2385);
+  bool all_met = true;
+  for (std::size_t n = smallest; n <= largest; n *= 2) {
+    const std::vector<double> a = Operand<double>(n * n, engine);
+    const std::vector<double> b = Operand<double>(n * n, engine);
+    std::vector<double> c(n * n), expected(n * n);
+    tarvex::LRMxN::Mul(tarvex::MatrixView<const double>(a.data(), n, n),
+                       tarvex::MatrixView<const double>(b.data(), n, n),
+                       tarvex::MatrixView<double>(expected.data(), n, n));
+    const int i = static_cast<int>(n);
+    for (const GemmLayout& layout : kLayouts) {
+      const std::vector<double> sa = StoredFor(a, n, layout.order, layout.trans_a);
+      const std::vector<double> sb = StoredFor(b, n, layout.order, layout.trans_b);
+      const auto call = [&](Dgemm dgemm) {
+        return [&, dgemm] {
+          dgemm(layout.order, layout.trans_a, layout.trans_b, i, i, i, 1.0, sa.data(), i,
+                sb.data(), i, 0.0, c.data(), i);
+        };
+      };
+      call(ours)();
+      const std::vector<double> got = StoredFor(c, n, layout.order, CblasNoTrans);
+      if (std::memcmp(got.data(), expected.data(), n * n * sizeof(double)) != 0) {
+        std::printf("%-6zu %-7s differs from LRMxN::Mul\n", n, layout.name);
+        return 1;
+      }
+      call(&cblas_dgemm)();
+      std::vector<double> ratios, our_seconds, peer_seconds;
+      for (int round = 0; round < rounds; ++round) {
+        our_seconds.push_back(SecondsPerCall(call(ours), 0.3));
+        peer_seconds.push_back(SecondsPerCall(call(&cblas_dgemm), 0.3));
+        ratios.push_back(peer_seconds.back() / our_seconds.back());
+      }
+      const double flops = 2.0 * static_cast<double>(n) * static_cast<double>(n * n);
+      const double ratio = Median(ratios);
+      all_met = all_met && ratio >= 0.9;
+      std::printf("%-6zu %-7s %9.2f %9.2f %9.2f  %s\n", n, layout.name,
+                  flops / Median(our_seconds) / 1e9, flops / Median(peer_seconds) / 1e9, ratio,
+                  ratio >= 0.9 ? "met" : "not met");
+      std::fflush(stdout);
+    }
+  }
+  std::printf("load after: %s; goal %s\n", Load().c_str(),
+              all_met ? "met everywhere" : "not met everywhere");
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "threads") {
     return CompareThreads(argc > 2 ? std::atoi(argv[2]) : 3);
+  }
+  if (argc > 1 && std::string_view(argv[1]) == "library") {
+    return CompareBlasLibrary(argc > 2 ? std::atoi(argv[2]) : 3,
+                              argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 4096,
+                              argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 256);
   }
   tarvex::SetThreadCount(1);
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;

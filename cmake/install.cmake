@@ -1,6 +1,6 @@
-# Install rules of the shared library: the public headers under include/tarvex/, the library
-# with its soname links, a CMake package (find_package(tarvex CONFIG) gives tarvex::tarvex) and a
-# pkg-config file. Components: Runtime (the versioned library), License and Development (the rest).
+# Install rules of the shared libraries: the public headers under include/tarvex/, libtarvex and
+# libtarvex_blas with their soname links, a CMake package (find_package(tarvex CONFIG) gives
+# tarvex::tarvex and tarvex::tarvex_blas) and a pkg-config file for each library. Components: Runtime (the versioned library), License and Development (the rest).
 include(CMakePackageConfigHelpers)
 
 set(tarvex_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/tarvex)
@@ -10,7 +10,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/tarvex
   COMPONENT Development
   FILES_MATCHING PATTERN "*.h")
 
-install(TARGETS tarvex EXPORT tarvexTargets
+install(TARGETS tarvex tarvex_blas EXPORT tarvexTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development)
 
 install(EXPORT tarvexTargets
@@ -41,10 +41,12 @@ install(CODE "
   set(pc_includedir [==[${tarvex_pc_includedir}]==])
   set(pc_description [==[${PROJECT_DESCRIPTION}]==])
   set(pc_version [==[${PROJECT_VERSION}]==])
-  configure_file([==[${CMAKE_CURRENT_LIST_DIR}/tarvex.pc.in]==] [==[${PROJECT_BINARY_DIR}/tarvex.pc]==]
-    @ONLY)"
+  foreach(pc_name IN ITEMS tarvex tarvex_blas)
+    configure_file(\"${CMAKE_CURRENT_LIST_DIR}/\${pc_name}.pc.in\"
+      \"${PROJECT_BINARY_DIR}/\${pc_name}.pc\" @ONLY)
+  endforeach()"
   COMPONENT Development)
-install(FILES ${PROJECT_BINARY_DIR}/tarvex.pc
+install(FILES ${PROJECT_BINARY_DIR}/tarvex.pc ${PROJECT_BINARY_DIR}/tarvex_blas.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT Development)
 

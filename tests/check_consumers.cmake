@@ -3,12 +3,13 @@
 #   absolute_dirs  the same, from a fresh build whose CMAKE_INSTALL_LIBDIR/INCLUDEDIR are absolute
 #   subproject     add_subdirectory(tarvex) from a parent project, which gets the library only
 #   example        install BUILD_DIR under WORK_DIR; build and run examples/08_install_and_consume
-# Each way builds the C++ consumer and the C one; installed, the Python package is imported too
-# when PYTHON (the interpreter) and PYTHON_DIR (its install directory) are given. Run with
-# cmake -P; MODE, SOURCE_DIR, WORK_DIR, GENERATOR, CXX_COMPILER, CXX_FLAGS, C_COMPILER, C_FLAGS,
-# BUILD_TYPE, VERSION, and BUILD_DIR (installed) or PKG_CONFIG (both installed modes) come as -D
-# definitions; a cross build also gives TOOLCHAIN_FILE, and EMULATOR, the command line that runs
-# what it builds.
+# Each way builds the C++ consumer and the C one (the installed ones also the CBLAS program of
+# examples/09 on libtarvex_blas, through CMake and pkg-config); installed, the Python package is
+# imported too when PYTHON (the interpreter) and PYTHON_DIR (its install directory) are given.
+# Run with cmake -P; MODE, SOURCE_DIR, WORK_DIR, GENERATOR, CXX_COMPILER, CXX_FLAGS, C_COMPILER,
+# C_FLAGS, BUILD_TYPE, VERSION, and BUILD_DIR (installed) or PKG_CONFIG (both installed modes)
+# come as -D definitions; a cross build also gives TOOLCHAIN_FILE, and EMULATOR, the command line
+# that runs what it builds.
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -99,6 +100,7 @@ if(NOT found_here)
 endif()
 run_built("${WORK_DIR}/cmake-consumer/consumer")
 run_built("${WORK_DIR}/cmake-consumer/c_consumer")
+run_built("${WORK_DIR}/cmake-consumer/blas_consumer")
 
 # Through pkg-config, searching nothing but the installed file, and a plain compiler command.
 if(NOT PKG_CONFIG)
@@ -150,3 +152,11 @@ separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
 run("${C_COMPILER}" ${c_flags} -std=c11 "${SOURCE_DIR}/tests/package/consumer.c"
   ${pc_flags} "-Wl,-rpath,${pc_libdir}" -o "${WORK_DIR}/pkg-config-c-consumer")
 run_built("${WORK_DIR}/pkg-config-c-consumer")
+# libtarvex_blas by its own pkg-config file: its library alone on the command line.
+execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs tarvex_blas
+  OUTPUT_VARIABLE pc_blas_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+separate_arguments(pc_blas_flags UNIX_COMMAND "${pc_blas_flags}")
+run("${C_COMPILER}" ${c_flags} -std=c11 -ffp-contract=off
+  "${SOURCE_DIR}/examples/09_reproducible_blas.c" ${pc_blas_flags} "-Wl,-rpath,${pc_libdir}"
+  -o "${WORK_DIR}/pkg-config-blas-consumer")
+run_built("${WORK_DIR}/pkg-config-blas-consumer")

@@ -5,8 +5,8 @@ cmake_minimum_required(VERSION 3.25)
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 file(GLOB headers RELATIVE "${INCLUDE_DIR}" "${INCLUDE_DIR}/tarvex/*.h")
-# Valid in any language: the export macros, and the C interface.
-list(REMOVE_ITEM headers tarvex/export.h tarvex/tarvex.h)
+# Valid in any language: the export macros, the C interface and the BLAS routines.
+list(REMOVE_ITEM headers tarvex/export.h tarvex/tarvex.h tarvex/blas.h)
 foreach(header IN LISTS headers)
   string(MAKE_C_IDENTIFIER "${header}" name)
   set(source "${WORK_DIR}/${name}.h")
