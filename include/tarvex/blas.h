@@ -50,14 +50,17 @@
 extern "C" {
 #endif
 
-/* CBLAS's enumerations, with CBLAS's values. */
+/* CBLAS's enumerations, with CBLAS's values. The storage order of a matrix. */
 typedef enum CBLAS_ORDER { CblasRowMajor = 101, CblasColMajor = 102 } CBLAS_ORDER;
+/* Whether an operand is used as it is or transposed. */
 typedef enum CBLAS_TRANSPOSE {
   CblasNoTrans = 111,
   CblasTrans = 112,
   CblasConjTrans = 113 /* the same as CblasTrans for real matrices */
 } CBLAS_TRANSPOSE;
+/* Which triangle of C syrk refers to. */
 typedef enum CBLAS_UPLO { CblasUpper = 121, CblasLower = 122 } CBLAS_UPLO;
+/* CBLAS's newer name for CBLAS_ORDER. */
 typedef CBLAS_ORDER CBLAS_LAYOUT;
 
 /* C := alpha op(A) op(B) + beta C; op(A) is M x K, op(B) K x N, C M x N. */
@@ -65,6 +68,7 @@ TARVEX_BLAS_API void cblas_dgemm(CBLAS_LAYOUT layout, CBLAS_TRANSPOSE trans_a,
                                  CBLAS_TRANSPOSE trans_b, int m, int n, int k, double alpha,
                                  const double* a, int lda, const double* b, int ldb, double beta,
                                  double* c, int ldc);
+/* cblas_dgemm over float, computed in double and rounded once. */
 TARVEX_BLAS_API void cblas_sgemm(CBLAS_LAYOUT layout, CBLAS_TRANSPOSE trans_a,
                                  CBLAS_TRANSPOSE trans_b, int m, int n, int k, float alpha,
                                  const float* a, int lda, const float* b, int ldb, float beta,
@@ -73,44 +77,55 @@ TARVEX_BLAS_API void cblas_sgemm(CBLAS_LAYOUT layout, CBLAS_TRANSPOSE trans_a,
 TARVEX_BLAS_API void cblas_dgemv(CBLAS_LAYOUT layout, CBLAS_TRANSPOSE trans, int m, int n,
                                  double alpha, const double* a, int lda, const double* x,
                                  int incx, double beta, double* y, int incy);
+/* cblas_dgemv over float, computed in double and rounded once. */
 TARVEX_BLAS_API void cblas_sgemv(CBLAS_LAYOUT layout, CBLAS_TRANSPOSE trans, int m, int n,
                                  float alpha, const float* a, int lda, const float* x, int incx,
                                  float beta, float* y, int incy);
 /* The sum of x[i] y[i] over n elements; 0 for n <= 0. */
 TARVEX_BLAS_API double cblas_ddot(int n, const double* x, int incx, const double* y, int incy);
+/* cblas_ddot over float: the double sum, rounded once. */
 TARVEX_BLAS_API float cblas_sdot(int n, const float* x, int incx, const float* y, int incy);
 /* One triangle of C := alpha op(A) op(A)^T + beta C; op(A) is N x K (A itself for NoTrans). */
 TARVEX_BLAS_API void cblas_dsyrk(CBLAS_LAYOUT layout, CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans,
                                  int n, int k, double alpha, const double* a, int lda,
                                  double beta, double* c, int ldc);
+/* cblas_dsyrk over float, computed in double and rounded once. */
 TARVEX_BLAS_API void cblas_ssyrk(CBLAS_LAYOUT layout, CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans,
                                  int n, int k, float alpha, const float* a, int lda, float beta,
                                  float* c, int ldc);
 
 /* The Fortran routines: column-major, every argument by address, flags as characters ('N',
  * 'T', 'C'; 'U', 'L'; either case). Only the first character of a flag is read, so the hidden
- * lengths a Fortran caller passes after the last argument are harmless. */
+ * lengths a Fortran caller passes after the last argument are harmless.
+ * DGEMM: C := alpha op(A) op(B) + beta C. */
 TARVEX_BLAS_API void dgemm_(const char* trans_a, const char* trans_b, const int* m, const int* n,
                             const int* k, const double* alpha, const double* a, const int* lda,
                             const double* b, const int* ldb, const double* beta, double* c,
                             const int* ldc);
+/* SGEMM: dgemm_ over float. */
 TARVEX_BLAS_API void sgemm_(const char* trans_a, const char* trans_b, const int* m, const int* n,
                             const int* k, const float* alpha, const float* a, const int* lda,
                             const float* b, const int* ldb, const float* beta, float* c,
                             const int* ldc);
+/* DGEMV: y := alpha op(A) x + beta y, column-major. */
 TARVEX_BLAS_API void dgemv_(const char* trans, const int* m, const int* n, const double* alpha,
                             const double* a, const int* lda, const double* x, const int* incx,
                             const double* beta, double* y, const int* incy);
+/* SGEMV: dgemv_ over float. */
 TARVEX_BLAS_API void sgemv_(const char* trans, const int* m, const int* n, const float* alpha,
                             const float* a, const int* lda, const float* x, const int* incx,
                             const float* beta, float* y, const int* incy);
+/* DDOT: the sum of x[i] y[i]. */
 TARVEX_BLAS_API double ddot_(const int* n, const double* x, const int* incx, const double* y,
                              const int* incy);
+/* SDOT: ddot_ over float, rounded once. */
 TARVEX_BLAS_API float sdot_(const int* n, const float* x, const int* incx, const float* y,
                             const int* incy);
+/* DSYRK: one triangle of C := alpha op(A) op(A)^T + beta C, column-major. */
 TARVEX_BLAS_API void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k,
                             const double* alpha, const double* a, const int* lda,
                             const double* beta, double* c, const int* ldc);
+/* SSYRK: dsyrk_ over float. */
 TARVEX_BLAS_API void ssyrk_(const char* uplo, const char* trans, const int* n, const int* k,
                             const float* alpha, const float* a, const int* lda,
                             const float* beta, float* c, const int* ldc);
