@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Builds the tarvex package with the project's CMake: the library and the Python module alone,
 in Release, installed into the wheel as one directory, tarvex/, in which the extension finds
 libtarvex beside it ($ORIGIN). The CMake build directory is TARVEX_CMAKE_BUILD_DIR if set, and

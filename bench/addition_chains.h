@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What no running sum from +0.0 in increasing k can beat: as many dependent additions as it has
 // terms, one after the other. Used as the bound the library's sums are measured against.
 #ifndef TARVEX_BENCH_ADDITION_CHAINS_H_

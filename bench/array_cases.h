@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The element-wise operations that vectors and matrices share (the four conversions, ToText),
 // with those of one shape only: the random fills of the vectors; Fill, Identity, Diagonal and
 // unaligned Print of the matrices. Each stands beside the plain loop that defines its result;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarvex against the plain scalar loops that define its results and against the peer libraries
 // found at configure time. Google Benchmark's flags apply (--benchmark_filter=RN.Dot/ ...).
 #include <benchmark/benchmark.h>

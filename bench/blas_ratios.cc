@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The products against OpenBLAS (one thread) and Eigen (built for this machine), and the running
 // sums against the latency of their additions, as ratios of speed measured in one process: in
 // each round every implementation runs once, in turn, and the ratio of a round compares runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each library call on 3-element vectors and 3 x 3 matrices beside the same loop written inline
 // in the benchmark (compiled, like the library, with -ffp-contract=off). The operands pass
 // through benchmark::DoNotOptimize every iteration, so both must reload them; what remains

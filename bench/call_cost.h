@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of one call at the smallest sizes, where the call is most of the work.
 #ifndef TARVEX_BENCH_CALL_COST_H_
 #define TARVEX_BENCH_CALL_COST_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core_throughput.h"
 
 #include <hwy/highway.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What this machine's cores give together at a moment: the product tile's multiplies and
 // additions with every operand in registers, on several threads at once (core_throughput.cc).
 // A virtual machine's CPUs can be hyperthreads of one host core or shared with other guests;

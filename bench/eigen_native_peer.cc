@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "eigen_native_peer.h"
 
 #include <Eigen/Core>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Eigen's products on raw row-major storage, compiled for this machine (-march=native) so that
 // the comparison is with Eigen as its users build it.
 #ifndef TARVEX_BENCH_EIGEN_NATIVE_PEER_H_

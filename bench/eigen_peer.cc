@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Eigen doing the work of each case it has an operation for. Where tarvex computes in double, so
 // does this code (cast<double>), so that the comparison is of the same arithmetic; the one
 // exception is the elimination, which Eigen does in place only in the element type.

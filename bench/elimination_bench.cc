@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Triangularize of RMxN and LRMxN at the sizes where LU factorisation is usually compared,
 // against LAPACK's dgetrf and Eigen's PartialPivLU on a double copy of the same matrix, both
 // built for this host. Closes with the speed goals at n = 1000 and 2000, met or not.

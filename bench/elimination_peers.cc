@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "elimination_peers.h"
 
 #include <cblas.h>

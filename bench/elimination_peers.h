@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LAPACK's dgetrf (OpenBLAS, one thread) and Eigen's PartialPivLU, compiled for this host: the
 // same work as Triangularize, LU with partial pivoting in place, on a double copy of the
 // operand. Neither is expected to equal tarvex's result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What computing in the IEEE default environment costs: a 3-element LRN::Dot, the smallest call
 // that does arithmetic, in the default environment (one read of the control register per call)
 // and with flush-to-zero and denormals-are-zero set as a program built with -ffast-math has

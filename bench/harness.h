@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registers tables of benchmark cases with Google Benchmark. Every case runs the library's
 // procedure, the plain scalar loop it must agree with, and each peer library found, on the same
 // operands; the library's run posts a number only if its result equals the loop's bit for bit.

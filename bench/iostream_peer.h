@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of a matrix written the way many programs write one: an std::ostringstream with
 // setprecision(17), ToText's brackets and separators, no alignment. Its texts differ from
 // tarvex's (17 significant digits, not the shortest that reads back), so they are not checked.

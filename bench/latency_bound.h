@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What no running sum can beat: `bound` runs, for each pass of a case over its operands, one
 // chain of as many dependent double additions as the pass has terms. A sum that starts from
 // +0.0 and adds its terms in increasing k waits for each addition before the next, whatever the

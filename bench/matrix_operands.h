@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operands of the matrix products, the elimination, and the element-wise array operations
 // (conversions, fills, printing), with fixed pseudo-random contents. Matrices are row-major
 // std::vectors, seen through tarvex::MatrixView by the library and mapped by the peers.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Rounds of numpy's a @ b (OpenBLAS's threads on Debian) alternating with rounds of
 tarvex.LRMxN.Mul in one process, to show whether either library's idle threads take the cores
 the other's next round needs. Run it on two cores, with Debian's interpreter and the build's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OpenBLAS doing the work of the cases that BLAS has operations for. BLAS computes in the
 // element type, except dsdot, which sums products of floats in double as tarvex does.
 #include <cblas.h>

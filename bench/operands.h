@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building blocks of the operand types: fixed pseudo-random contents and bitwise comparison.
 #ifndef TARVEX_BENCH_OPERANDS_H_
 #define TARVEX_BENCH_OPERANDS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The peer libraries found at configure time, each giving its version of the cases it has (none,
 // for an operand shape it has no operation for).
 // Their results are not expected to equal tarvex's bit for bit: they may reassociate sums, use

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The matrix products and the elimination, each beside the plain loop that defines its result:
 // elements widened to double, each sum from +0.0 in increasing k, one IEEE operation at a time
 // (this file is compiled with -ffp-contract=off), stored as soon as complete.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console report, followed by one table that sets tarvex beside each other implementation
 // of the same case and size, measured in the same run.
 #ifndef TARVEX_BENCH_RATIO_REPORTER_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The elimination's update with its operands in registers, as the replay of a panel runs it on
 // a tile of row segments: per step, each segment x receives x - s * p, p the pivot row's vector
 // and s the row's multiplier. In double that is a multiply and a subtraction; in float the

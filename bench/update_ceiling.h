@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The elimination's update alone, in double and in float (update_ceiling.cc).
 #ifndef TARVEX_BENCH_UPDATE_CEILING_H_
 #define TARVEX_BENCH_UPDATE_CEILING_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector operations whose cost grows with the length, each beside the plain scalar loop that
 // defines its result: elements widened to double, one IEEE operation at a time in the documented
 // order (this file is compiled with -ffp-contract=off), rounded to ElemT when stored.

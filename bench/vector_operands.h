@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operands of one vector operation, with fixed pseudo-random contents.
 #ifndef TARVEX_BENCH_VECTOR_OPERANDS_H_
 #define TARVEX_BENCH_VECTOR_OPERANDS_H_

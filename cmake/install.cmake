@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules of the shared libraries: the public headers under include/tarvex/, libtarvex and
 # libtarvex_blas with their soname links, a CMake package (find_package(tarvex CONFIG) gives
 # tarvex::tarvex and tarvex::tarvex_blas) and a pkg-config file for each library. Components: Runtime (the versioned library), License and Development (the rest).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # tarvex_python_site_dir(<interpreter> <prefix> <out-var>): the directory, relative to <prefix>,
 # where <interpreter> looks for packages installed under <prefix>: Debian's dist-packages
 # (lib/python3.11/dist-packages under /usr/local, lib/python3/dist-packages under /usr), a

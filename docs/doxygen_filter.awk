@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Reads a public header as Doxygen should: its plain comments are its documentation. The
 # comment that opens the file documents the file; a comment on lines of its own documents the
 # declaration after it; a comment after a member and its comma or semicolon documents that
@@ -11,6 +12,11 @@
 # member of the class template, so each instance header would add one more kModule to its
 # family. The output keeps the input's line numbers.
 BEGIN { opening = 1 }
+# The licence line stays a plain comment before the file's own.
+FNR == 1 && /SPDX-License-Identifier/ {
+  print
+  next
+}
 opening && /^\/\// {
   if (opening == 1) print "/// @file"
   opening = 2

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the reference's pages that the headers do not hold as declarations: one per instance
 # (what it is, each operation with the family member's contract and its C function, how its
 # faults are reported), linked from the instance's declaration, and one per example. Read from the public headers and the examples, so a
@@ -36,7 +37,8 @@ FNR == 1 {
   is_example = FILENAME ~ /examples\//
 }
 
-# The comment that opens a file says what the file is.
+# The comment that opens a file says what the file is; its licence line says nothing of it.
+opening && /SPDX-License-Identifier/ { next }
 opening && /^\/\// {
   first_comment = first_comment (first_comment == "" ? "" : " ") comment_text($0)
   next

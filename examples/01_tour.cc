@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A short tour: vectors live in your own containers; tarvex computes on them in place.
 #include <cstdio>
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Solving linear systems: one augmented matrix [A | B] in your own storage, solved in place.
 #include <cstdio>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Products on std::vector storage: a row vector times a matrix, a matrix times a column vector,
 // a matrix times a matrix, each written into an output you provide.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Products on Eigen's storage, without a copy. A row-major Eigen matrix is a MatrixView of its
 // data. A column-major one (Eigen's default) is, read row by row, its transpose: C = A B is then
 // computed as C^T = B^T A^T on the raw storage, and the bits are those of the row-major product.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing: aligned columns to std::cout and to a string, with named options or ToText's layout.
 #include <iostream>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults: a call whose shapes do not fit is refused before it writes anything. The default hook
 // prints one line and aborts; the throwing hook lets you catch a tarvex::Fault instead.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seeded random fill: the same seed gives the same elements, bit for bit, on every compiler,
 // standard library and machine.
 #include <cstdio>

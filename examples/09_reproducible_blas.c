@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A C program written for CBLAS (and one call in the Fortran convention), linked with
  * -ltarvex_blas instead of OpenBLAS: the same calls, now with results defined to the bit. It
  * checks each product against the sum that defines it, formed here one term at a time (compiled

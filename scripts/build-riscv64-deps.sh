@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Debian has no riscv64 archive, so the riscv64 builds of what tarvex needs, Highway and
 # GoogleTest/GoogleMock, are made here from Debian's own source packages with the cross compiler
 # (scripts/install-deps.sh --cross installs it) into build/cross/riscv64-deps/prefix, which

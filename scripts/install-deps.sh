@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what building and testing tarvex needs, from Debian's packages, if it is missing.
 # With --bench it also installs the optional comparison libraries for the benchmarks, with
 # --docs Doxygen and Sphinx for the reference documentation (the docs and python_docs targets),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C interface: each function runs the C++ operation of the same name as a C call (faults and
 // the writer's failures come back as a status) over spans and views of the caller's arrays, with
 // the caller's callbacks adapted to the C++ writer, formatter and random source. The functions

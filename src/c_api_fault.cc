@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "c_api_fault.h"
 
 namespace tarvex::c_api {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal: how a fault reaches a caller of the C interface. While a C call runs on a thread,
 // the library's reporter hands its faults here instead of to the installed hook, so that C
 // callers get a status and C++ callers keep the hook they installed.

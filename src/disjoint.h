@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal: the storage a view reaches, and whether an output shares it with an input. The
 // kernels form several results at once, which shows only then; the families call them on
 // disjoint arrays alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tarvex/format.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal: every operation computes in the IEEE default floating-point environment (round to
 // nearest, no flush-to-zero, no denormals-are-zero, no trapping), whatever its caller set: a
 // program built with -ffast-math starts with flush-to-zero, fesetround changes the rounding.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The elimination family, written once over the element type. Included only by the instance
 // sources, which instantiate it with the library's own floating-point flags. The elimination
 // itself is the kernel layer's, after the family's checks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tarvex/gauss_elim_long_real.h"
 
 #include "gauss_elim-inl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal: the only places where element values change precision or sign.
 #ifndef TARVEX_SRC_IEEE_H_
 #define TARVEX_SRC_IEEE_H_

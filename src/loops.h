@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal: the loops the families share, each in the one order that defines its result.
 #ifndef TARVEX_SRC_LOOPS_H_
 #define TARVEX_SRC_LOOPS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tarvex/lrmxn.h"
 
 #include "matrix_n-inl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tarvex/lrn.h"
 
 #include "vector_n-inl.h"

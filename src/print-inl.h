@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printing algorithms of the vector and matrix families, written once over the element type.
 // Every bracket, separator and cell is one PutText call, in output order; an exception from the
 // writer ends printing at that write and reaches the caller unchanged.

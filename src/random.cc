@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tarvex/random.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal: how the generic families report a failed check.
 #ifndef TARVEX_SRC_REPORT_FAULT_H_
 #define TARVEX_SRC_REPORT_FAULT_H_

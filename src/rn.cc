@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tarvex/rn.h"
 
 #include "vector_n-inl.h"

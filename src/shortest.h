@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal: the text of the default element formatters, appended in place.
 #ifndef TARVEX_SRC_SHORTEST_H_
 #define TARVEX_SRC_SHORTEST_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal: how the families run operations on a few elements, where the call is most of the
 // cost. On long operands the kernel layer wins; on a few elements its dispatch, partial vectors
 // and, for the products, the thread pool's bookkeeping cost several times the arithmetic, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The solver family, written once over the element type. Included only by the instance sources,
 // which instantiate it with the library's own floating-point flags.
 #ifndef TARVEX_SRC_SOLVER_INL_H_

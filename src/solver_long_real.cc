@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tarvex/solver_long_real.h"
 
 #include "solver-inl.h"

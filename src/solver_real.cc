@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tarvex/solver_real.h"
 
 #include "solver-inl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal: memory each thread keeps from call to call, released when the thread exits, held
 // under a key of the threads library rather than by a thread_local object with a destructor:
 // the first use of such an object on a thread registers its destructor, which allocates, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector family, written once over Rep. Included only by the instance sources, which
 // instantiate it with the library's own floating-point flags.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TARVEX_TEST_SANITIZED is defined where AddressSanitizer builds the test, whose allocator
 // stands in for malloc's.
 #ifndef TARVEX_TESTS_ADDRESS_SANITIZER_H_

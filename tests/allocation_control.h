@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replacement operator new and delete, every form, for the one test source of a binary that
 // includes this header: they count allocations, and fail the next one, or every one a thread
 // makes while it refuses them, on demand. The replacements

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // No operation that computes allocates on a call, whatever the sizes: every operation of every
 // instance but ToText and aligned matrix Print, from one element to a million, counted at
 // operator new and, where the allocator can be watched, at malloc. And a thread that cannot

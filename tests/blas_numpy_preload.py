@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """numpy's products on libtarvex_blas, loaded with LD_PRELOAD under Debian's numpy and its BLAS.
 
     blas_numpy_preload.py <path of libtarvex_blas.so>

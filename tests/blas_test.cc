@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libtarvex_blas against a sequential loop of its definition: every routine, in both precisions,
 // through CBLAS in both layouts and through the Fortran symbols, for every transpose flag,
 // padded leading dimensions, negative increments, the alpha/beta cases and the illegal

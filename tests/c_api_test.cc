@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C interface: the same bits as the C++ operations, faults as a status and a per-thread
 // record that leave the C++ hook alone, and the caller's callbacks, failing ones included.
 #include <gmock/gmock.h>

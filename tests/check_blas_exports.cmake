@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails unless libtarvex_blas defines exactly its sixteen BLAS routines as dynamic symbols: a
 # preload then replaces those and nothing else of the program's BLAS (no xerbla, no helper).
 cmake_minimum_required(VERSION 3.25)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds and runs a program outside the tarvex tree the ways other projects get tarvex:
 #   installed      install BUILD_DIR under WORK_DIR; use it through CMake and through pkg-config
 #   absolute_dirs  the same, from a fresh build whose CMAKE_INSTALL_LIBDIR/INCLUDEDIR are absolute

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails unless every dynamic symbol the library defines belongs to the tarvex API (C++ or C), and
 # unless the single and the double instance of each family export the same members.
 cmake_minimum_required(VERSION 3.25)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails unless every public C++ header, compiled as C++17 and as C, stops at exactly one error:
 # the line that says C++20 is needed. Run with cmake -P; CXX_COMPILER, INCLUDE_DIR and WORK_DIR come
 # as -D definitions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Operands for the differential tests, which compare every bit of an operation with a loop
 // written here from its definition: lengths around every vector width and unroll edge of the
 // kernels, and values that show a lane or a sum going astray.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The elimination exactly as defined, for tests to compare the library's elimination with.
 #ifndef TARVEX_TESTS_ELIMINATION_REFERENCE_H_
 #define TARVEX_TESTS_ELIMINATION_REFERENCE_H_

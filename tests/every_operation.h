@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every operation of one precision that computes (all but ToText and aligned matrix Print, which
 // may allocate), as a table of named calls on one set of operands. Each call writes only into
 // its operands, a scalar result into `result`, so a test can run it under any conditions and

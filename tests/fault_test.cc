@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fault protocol: codes, hooks, the default hook, instance identity, the text of a report,
 // and one report per failure whatever the hook throws.
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every operation computes in the IEEE default floating-point environment whatever its caller
 // set, and the caller's environment is intact after it returns, inside the fault hook and after
 // an exception leaves. A DefaultFpEnvironment scope sets that environment once for a run of

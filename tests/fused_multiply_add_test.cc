@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each case's products are inexact in double, and the sum cancels so that the lost low bits are
 // all that is left: a fused multiply-add keeps them and stores a different value. Run against the
 // -march=native build, where the hardware has FMA, these fail if contraction sneaks back in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Triangularization by Gaussian elimination, and the Triangularize forwarders of the vector and
 // matrix instances.
 #include <algorithm>

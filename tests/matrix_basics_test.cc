@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shape, element access, construction and conversions of the matrix instances.
 #include <cstdint>
 #include <functional>

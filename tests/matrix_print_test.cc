@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing of the matrix instances: layout, faults and the shared formatter type. The aligned
 // and unaligned algorithms themselves are tested in print_core_test.cc.
 #include <algorithm>

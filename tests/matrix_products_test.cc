@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row vector times matrix, matrix times column vector and matrix times matrix.
 #include <algorithm>
 #include <cmath>

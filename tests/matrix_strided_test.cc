@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matrices held with a row stride: element access, sub-blocks, every operation on a block of a
 // larger matrix against the same operation on a contiguous copy, aliasing through strided
 // outputs, and the faults of a view whose storage does not hold it.

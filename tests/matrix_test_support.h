@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test matrix: row-major storage that hands out MatrixViews, so that a test can compare the
 // whole storage bit for bit before and after a call.
 #ifndef TARVEX_TESTS_MATRIX_TEST_SUPPORT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A NaN that changes precision keeps its sign and payload, as x86-64's and AArch64's conversions
 // keep them, on every architecture: widened, quiet with the payload shifted up 29 bits; narrowed,
 // quiet with the payload's top 23 bits. Through every conversion of the vector and matrix

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which NaN a result is. A NaN that arithmetic produces is the positive quiet NaN without payload,
 // whatever the payloads, signs and order of the NaN operands, on every kernel target; a NaN that
 // is only moved, negated or exchanged keeps its bits.

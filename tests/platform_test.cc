@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform layer: writers, element texts, padding, formatter values and the ready random
 // generator.
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printing core shared by the vector and matrix families, tested on its own.
 #include <cstddef>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writers and formatters that record what printing does, in one log, so that tests see the
 // order of writes and formatter calls.
 #ifndef TARVEX_TESTS_PRINT_SUPPORT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The solver beside LAPACK's partial-pivoting LU (gesv, getrf) on random systems: its backward
 // error is as small as LAPACK's, and its determinant, taken without a sign correction, agrees in
 // sign and magnitude with the one LAPACK's pivots give. Built only where LAPACKE is installed.

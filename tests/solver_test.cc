@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linear systems, determinants and inverses: bit for bit against the defining loops, the status
 // of singular and non-finite systems, and the shape faults.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Operands for comparing an operation on blocks of larger matrices, the rows a stride apart and
 // surrounded by a guard band, with the same operation on contiguous copies.
 #ifndef TARVEX_TESTS_STRIDED_SUPPORT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared helpers: bit-exact comparison and fault expectations. Every test binary runs with
 // ThrowingFaultHook installed (test_main.cc), so a fault arrives as a tarvex::Fault.
 #ifndef TARVEX_TESTS_TEST_SUPPORT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A thread count set for one scope, the previous one restored after it.
 #ifndef TARVEX_TESTS_THREAD_COUNT_SCOPE_H_
 #define TARVEX_TESTS_THREAD_COUNT_SCOPE_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The products split among threads: the bits are those of the scalar loops for every thread
 // count, also when the rows or columns do not divide evenly among the threads.
 #include <algorithm>

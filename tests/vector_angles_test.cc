@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cosine, sine and decomposition.
 #include <cmath>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Element access and in-place arithmetic of the vector instances.
 #include <algorithm>
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions between precisions and the random fills of the vector instances.
 #include <algorithm>
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Norms, distances, normalisations and the dot product.
 #include <cmath>
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vector printing: the exact sequence of writes and formatter calls, writer failures, ToText.
 #include <sstream>
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The workers in processes that cannot start threads, and in children of fork: each call still
 // gives the bits it gives anywhere, on whatever threads there are, and a child exits cleanly.
 // Each case runs in a child of fork, which reports by its exit status.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiles for 64-bit Arm Linux with Debian's g++-aarch64-linux-gnu, against the arm64
 # libraries of a multiarch install (libhwy-dev:arm64, libgtest-dev:arm64), and runs what it
 # builds (ctest, gtest's test discovery) under qemu-user. scripts/install-deps.sh --cross

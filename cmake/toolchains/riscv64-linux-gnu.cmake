@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiles for 64-bit RISC-V Linux with Debian's g++-riscv64-linux-gnu and runs what it
 # builds under qemu-user. Debian has no riscv64 archive to install Highway and GoogleTest from:
 # scripts/build-riscv64-deps.sh builds them from Debian's sources into a prefix, given here as

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The reference of the Python package: every name tarvex exports, documented from the package
 the interpreter imports (the build tree's, through PYTHONPATH), so that a package that fails to
 import fails the build."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program outside the tarvex tree, built against the installed headers and library.
 #include <cstdio>
 #include <vector>

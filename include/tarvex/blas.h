@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* libtarvex_blas: the BLAS routines behind most matrix products (dgemm, sgemm, dgemv, sgemv,
  * ddot, sdot, dsyrk, ssyrk) in CBLAS's and Fortran's conventions, with results defined to the
  * bit. Link a C program with -ltarvex_blas instead of another BLAS, or preload the library

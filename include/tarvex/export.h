@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Export control: the library is built with hidden visibility; only declarations marked
 // TARVEX_API are part of its binary interface; TARVEX_HIDDEN keeps private members of exported
 // classes out of it.

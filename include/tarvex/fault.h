@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runtime faults: a violated precondition is reported to a replaceable hook, which must not
 // return into the failed operation.
 #ifndef TARVEX_FAULT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Element texts for printing: the formatter type, the default formatters, and the text width
 // and padding that aligned matrix printing uses.
 #ifndef TARVEX_FORMAT_H_

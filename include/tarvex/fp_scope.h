@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scope in which a run of calls shares one setting of the IEEE default floating-point
 // environment.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The elimination family: the reduction of a matrix in place to upper-triangular or row-echelon
 // form, written once over the element type. GaussElimReal and GaussElimLongReal are its two
 // instances; the vector and matrix instances offer the same operation as their Triangularize.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GaussElimLongReal: Gaussian elimination of matrices of double elements, compiled into the
 // library.
 #ifndef TARVEX_GAUSS_ELIM_LONG_REAL_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GaussElimReal: Gaussian elimination of matrices of float elements, compiled into the library.
 #ifndef TARVEX_GAUSS_ELIM_REAL_H_
 #define TARVEX_GAUSS_ELIM_REAL_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The instruction set the library's fast paths run on. Every target computes the same bits as
 // every other: the choice changes speed, never a result.
 #ifndef TARVEX_KERNEL_TARGET_H_

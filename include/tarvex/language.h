@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The language tarvex is written in. Every public header checks it first and, in another
 // language or an older standard, compiles to nothing, so that the compiler reports this one
 // line instead of the errors of the C++20 code it cannot read.

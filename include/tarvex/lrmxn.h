@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LRMxN: the matrix family over double elements, compiled into the library.
 #ifndef TARVEX_LRMXN_H_
 #define TARVEX_LRMXN_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The representation of LRMxN: matrices of double, seen through MatrixView. Exported so that the
 // instances it names keep default visibility.
 #ifndef TARVEX_LRMXN_REP_H_

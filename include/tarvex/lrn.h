@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LRN: the vector family over double elements, compiled into the library.
 #ifndef TARVEX_LRN_H_
 #define TARVEX_LRN_H_

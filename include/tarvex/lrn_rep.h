@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The representation of LRN: vectors of double, seen through std::span. Exported so that the
 // instances it names keep default visibility.
 #ifndef TARVEX_LRN_REP_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The matrix family: every operation on M x N matrices, written once over a representation that
 // names the matrix type T and its element type ElemT. RMxN and LRMxN are its two instances.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A non-owning, row-major view of a caller's block of M rows of N elements, each row contiguous
 // and row i starting `stride` elements after row i - 1 (the leading dimension of BLAS, at least
 // N): element (i, j) at offset i * stride + j, computed in std::size_t. Cheap to copy; a view of

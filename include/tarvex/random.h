@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random sources for URandom and NRandom: an interface with one draw per distribution and
 // precision, and a ready, seedable generator.
 #ifndef TARVEX_RANDOM_H_

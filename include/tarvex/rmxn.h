@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RMxN: the matrix family over float elements, compiled into the library.
 #ifndef TARVEX_RMXN_H_
 #define TARVEX_RMXN_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The representation of RMxN: matrices of float, seen through MatrixView. Exported so that the
 // instances it names keep default visibility.
 #ifndef TARVEX_RMXN_REP_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RN: the vector family over float elements, compiled into the library.
 #ifndef TARVEX_RN_H_
 #define TARVEX_RN_H_

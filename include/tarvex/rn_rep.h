@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The representation of RN: vectors of float, seen through std::span. Exported so that the
 // instances it names keep default visibility.
 #ifndef TARVEX_RN_REP_H_

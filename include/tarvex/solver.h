@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The solver family: linear systems, determinants and inverses of square matrices, written once
 // over the element type on top of the library's own elimination (tarvex/gauss_elim.h).
 // SolverReal and SolverLongReal are its two instances.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SolverLongReal: linear systems, determinants and inverses over double elements, compiled into the
 // library.
 #ifndef TARVEX_SOLVER_LONG_REAL_H_

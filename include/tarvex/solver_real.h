@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SolverReal: linear systems, determinants and inverses over float elements, compiled into the
 // library.
 #ifndef TARVEX_SOLVER_REAL_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The C interface of libtarvex: every operation of the eight instances, the settings of threads
  * and kernel targets, and the floating-point scope, for C and for any language that calls C
  * (ctypes, cffi, Rust, Julia, ...). It computes exactly what the C++ interface computes, bit for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How many threads the large products and eliminations may run on. Each result is formed by one thread in its
 // defined order whatever the count, so the bits never depend on it.
 #ifndef TARVEX_THREADS_H_

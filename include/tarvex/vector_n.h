@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector family: every operation on vectors, written once over a representation that names
 // the vector type T and its element type ElemT. RN and LRN are its two instances.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text output for the printing operations: a writer receives each bracket, separator and element
 // text through one call of PutText, in output order.
 #ifndef TARVEX_WRITER_H_

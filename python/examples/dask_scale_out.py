@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Scale-out with Dask: tarvex.dask's product and stack of eliminations on a cluster of worker
 processes give the bits of one process, whatever the chunks.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A first look at the tarvex package: numpy-style functions that return new arrays, the
 operations in place on numpy arrays, faults as exceptions, printing and seeded random fills.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extension module tarvex._tarvex: the library's C interface over numpy arrays in place.
 //
 // Arrays are checked, never converted: the dtype of the instance, the number of dimensions,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """tarvex: bit-exact N-dimensional linear algebra over numpy arrays.
 
 Two layers over one library. The functions matmul, dot, solve, inv, det and triangularize take

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """How many threads the library runs on, and which kernel target: neither changes a bit of any
 result, only how fast it comes."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The exceptions of tarvex operations: a violated precondition raises a subclass of Fault.
 
 Each kind is also the built-in exception numpy-minded code catches for it: AssertionFault is a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """numpy-style functions that return new arrays.
 
 Each is the library's in-place operation on a fresh output, so its bits are the operation's:

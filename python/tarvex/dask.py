@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Products and batched eliminations of dask arrays, with the bits of one process.
 
 `matmul` and `triangularize` build dask graphs whose blocks each call the library once, so that

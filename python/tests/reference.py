@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The documented order of each operation, written out in Python floats (IEEE doubles, one
 operation at a time), to check the library's bits against."""
 

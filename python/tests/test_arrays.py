@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Arrays are used in place or refused, naming the argument: never converted, never copied."""
 
 import numpy as np

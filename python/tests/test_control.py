@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The thread count and the kernel target change how fast results come, never their bits."""
 
 import numpy as np

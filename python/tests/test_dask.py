@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """tarvex.dask on a LocalCluster of worker processes: products and eliminations of dask arrays of
 any chunking have the bits of one process, from graphs of one task per output block."""
 

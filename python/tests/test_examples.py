@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The examples run as the README shows them."""
 
 import os

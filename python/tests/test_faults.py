@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Faults raise a tarvex.Fault subclass per kind, naming the instance: the interpreter goes on."""
 
 import io

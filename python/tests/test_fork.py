@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A process forked after the library's workers started: the child computes the parent's bits on
 workers of its own and exits cleanly however it ends, and a multiprocessing pool of forked
 workers computes products with the parent's bits."""

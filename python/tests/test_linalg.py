@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The numpy-style functions: new arrays whose bits are those of the in-place operation on a fresh
 output, numpy's shapes, and errors a numpy user catches."""
 

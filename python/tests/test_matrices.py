@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Every matrix and elimination operation, on the caller's 2-D arrays."""
 
 import numpy as np

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Printing to any object with write(), formatters, and ToText."""
 
 import io

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """SeededRandom's sequence, Python random sources, and failing draws."""
 
 import numpy as np

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Matrices whose rows are contiguous but a row stride apart (numpy slices) are used in place."""
 
 import numpy as np

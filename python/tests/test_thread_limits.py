@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A process that may start no more threads: the calls run on the calling thread with the bits
 of any thread count, rather than ending the interpreter, and start their workers once threads
 can start again."""

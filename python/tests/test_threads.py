@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Calls on several threads at once: the GIL is released during the calls, the results do not
 change, and a SeededRandom shared between threads stays one sequence."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Every vector operation of RN and LRN against its documented order, on the caller's arrays."""
 
 import math

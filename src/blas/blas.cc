@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BLAS routines of tarvex/blas.h over libtarvex's products. Every routine, single and double,
 // is one template: it checks the arguments as BLAS does, describes each operand by its strides,
 // turns a column-major problem into the row-major one of the transposes, copies what is not a

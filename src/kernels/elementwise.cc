@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The element-wise loops and the running sums, compiled once per target. Each lane does what the
 // reference loop does for one index: widen, multiply, add, never fused, then round once on
 // store. Sums stay one double each, added to in increasing k; only the work that feeds them

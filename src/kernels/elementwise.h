@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal: the element-wise loops and the running sums of the vector family in the kernel layer.
 // Each element and each sum is formed exactly as the reference loops form it (elements widened
 // to double, one rounding per operation in the defined order, sums from +0.0 with k increasing),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The elimination, compiled once per target. A panel of kPanelColumns columns is eliminated on
 // its own columns while what each step does to each candidate row is recorded; the record is
 // then replayed on the columns to the panel's right, a segment of each row held in registers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal: the elimination of the kernel layer. Every element receives the same exchanges and
 // updates, with the same operands and in the same order, as the row-by-row elimination gives
 // it, so the result is bit-identical to it on every target; only which elements progress

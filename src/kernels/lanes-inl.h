@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal, included by kernel sources inside their per-target compilation: how many lanes a
 // vector has where a shape must be fixed at compile time.
 #if defined(TARVEX_SRC_KERNELS_LANES_INL_H_) == defined(HWY_TARGET_TOGGLE)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal, included by kernel sources inside their per-target compilation: elements widened to
 // double exactly, and doubles rounded to an element type as the reference loops' stores round
 // them.

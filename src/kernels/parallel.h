@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal: work split by output among the library's own threads. Each part is one block of
 // results, formed in full by one thread, so that the bits do not depend on how many run.
 #ifndef TARVEX_SRC_KERNELS_PARALLEL_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The matrix products, compiled once per target. Every sum is one double lane of one register,
 // from +0.0, receiving widen(m[i][k]) * widen(n[k][j]) for k increasing: a multiply, then an
 // add, never fused. Blocking, packing and tiling choose only which sums progress together.

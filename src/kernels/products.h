@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal: the matrix products of the kernel layer, for outputs that share no storage with an
 // input. Each sum is formed exactly as the reference loops form it (from +0.0, k increasing,
 // each product rounded to double, then each sum), so every result is bit-identical to theirs

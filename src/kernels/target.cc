@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kernels/target.h"
 
 #include <hwy/highway.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal: the target every kernel dispatch table is indexed by. Include after hwy/highway.h,
 // in a kernel source, so that the index uses that source's own set of compiled targets.
 #ifndef TARVEX_SRC_KERNELS_TARGET_H_

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross-builds tarvex and its test suite for ARCH with Debian's cross compiler, runs the suite
 # under qemu-user, then builds the reproducibility workload as tests/repro/run.sh builds it and
 # checks its output under qemu against golden.txt, on 1 thread and on 4.

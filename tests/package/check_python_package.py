@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Python package as users get it, from this source tree: pip builds the wheel (one CMake
 build), which must hold exactly the package; installed into a fresh virtual environment that
 sees the system's numpy, it passes the Python suite run from outside the source tree without

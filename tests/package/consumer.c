@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A C program outside the tarvex tree: both precisions, a fault returned as a status with its
  * record, printing through a C writer, a linear system, the thread count and the kernel target.
  * Also compiled as C++, to show the header is both. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program outside the tarvex tree: both instances, and a fault thrown inside the library and
 // caught here, which needs the exception's type information to cross the library boundary.
 #include <cstdio>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The installed Python package: it must come from the directory given as the first argument
 (a prefix, a virtual environment) and load the libtarvex installed there; the second argument is
 the version it must say it is."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz target (Clang, the library's sources with coverage and sanitizers) and runs it
 # from the committed seed corpus; arguments go to libFuzzer. New inputs land in the build
 # directory, not in the repository; a failing input is written there as crash-*.

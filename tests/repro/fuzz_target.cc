@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: decodes an operation, its sizes, the bits of every element, an aliasing
 // choice, a writer failure point and a formatter behaviour from the input, runs the library
 // operation and compares every result bit with the scalar loops of reference.h. A fault must be

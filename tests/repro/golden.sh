@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The reproducibility gate's parts that every run of the workload shares, sourced by run.sh and
 # by tests/cross/run.sh (which runs it under an emulator): building it, running it, and checking
 # its output against golden.txt.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operations as plain scalar loops, one IEEE double operation at a time in the documented
 // order, for the fuzzer to compare the library with.
 // Nothing here calls the library: these loops are the definition written out, slow and simple.

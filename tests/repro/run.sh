@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The reproducibility gate: builds the library and the workload (nothing else) in every
 # configuration below, runs the workload under every dispatch target and thread count listed,
 # and fails on any line that differs from golden.txt, printing the differences.

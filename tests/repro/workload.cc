@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reproducibility workload: every operation of every instance over data of its own (signed
 // zeros, subnormals, huge values, infinities, quiet and signalling NaNs with payloads), at sizes
 // on both sides of every block and tile edge, with the aliasing the operations document. Prints
