@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """Builds the tarvex package with the project's CMake: the library and the Python module alone,
 in Release, installed into the wheel as one directory, tarvex/, in which the extension finds
-libtarvex beside it ($ORIGIN). The CMake build directory is TARVEX_CMAKE_BUILD_DIR if set, and
+libtarvex beside it ($ORIGIN), as libtarvex_blas does. The CMake build directory is TARVEX_CMAKE_BUILD_DIR if set, and
 CMAKE_BUILD_PARALLEL_LEVEL (else the number of usable CPUs) the number of jobs."""
 
 import os
@@ -42,7 +42,9 @@ class CMakeBuild(build_ext):
              # The library beside the module, both in tarvex/ under the install prefix.
              "-DCMAKE_INSTALL_LIBDIR=tarvex", "-DTARVEX_PYTHON_INSTALL_DIR=."],
             check=True)
-        subprocess.run(["cmake", "--build", str(build_dir), "--target", "_tarvex",
+        # The BLAS library too: the Runtime component holds both, and a numpy user preloads it
+        # from the package's folder.
+        subprocess.run(["cmake", "--build", str(build_dir), "--target", "_tarvex", "tarvex_blas",
                         "--parallel", jobs], check=True)
         # Only what this build installs: no module left over from an earlier one.
         shutil.rmtree(package_root / "tarvex", ignore_errors=True)
@@ -62,7 +64,7 @@ def usable_cpus():
 def keep_library_under_soname(package_dir):
     """A wheel stores a symbolic link as a copy of its target: keep the one name the module
     loads (the soname link), holding the library itself."""
-    for link in package_dir.glob("libtarvex.so*"):
+    for link in package_dir.glob("libtarvex*.so*"):
         if link.is_symlink():
             target = link.resolve()
             link.unlink()

@@ -41,7 +41,8 @@ def cached_value(build_dir, name):
 
 def check_wheel_contents(wheel):
     """The package's files, each once: every module of python/tarvex/, the generated version,
-    the extension and the library under its soname alone (a wheel would copy a symbolic link)."""
+    the extension and the two libraries under their sonames alone (a wheel would copy a symbolic
+    link)."""
     with zipfile.ZipFile(wheel) as archive:
         names = archive.namelist()
         metadata = next(n for n in names if n.endswith(".dist-info/METADATA"))
@@ -50,7 +51,7 @@ def check_wheel_contents(wheel):
     extension = "tarvex/_tarvex" + sysconfig.get_config_var("EXT_SUFFIX")
     expected = sorted(
         [f"tarvex/{p.name}" for p in (SOURCE_DIR / "python/tarvex").glob("*.py")]
-        + ["tarvex/_version.py", extension, "tarvex/libtarvex.so.0"])
+        + ["tarvex/_version.py", extension, "tarvex/libtarvex.so.0", "tarvex/libtarvex_blas.so.0"])
     assert package == expected, f"the wheel holds {package}, expected {expected}"
     assert any(n.endswith(".dist-info/LICENSE") for n in names), names
     for field in ("Name: tarvex", "Requires-Dist: numpy", "License: MIT"):
@@ -68,6 +69,8 @@ def check_run_paths(package_dir):
     (extension,) = package_dir.glob("_tarvex*.so")
     assert run_paths(extension) == ["$ORIGIN"], run_paths(extension)
     assert run_paths(package_dir / "libtarvex.so.0") == [], run_paths(package_dir / "libtarvex.so.0")
+    blas = package_dir / "libtarvex_blas.so.0"
+    assert run_paths(blas) == ["$ORIGIN"], run_paths(blas)
 
 
 def site_packages(python):
