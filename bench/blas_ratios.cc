@@ -6,9 +6,11 @@
 // this CPU has, one column each.
 //
 //   blas_ratios [rounds [name filter]]
-//   blas_ratios threads [rounds]     Mul and Triangularize on 1, 2, 4 and 8 threads, the
-//                                    peers on as many, beside what the machine's cores give
-//                                    together in the same rounds
+//   blas_ratios threads [rounds [counts]]
+//                                    Mul and Triangularize on each of the thread counts
+//                                    (a list such as 1,2,4,7; 1,2,4,8 unless given), the peers
+//                                    on as many, beside what the machine's cores give together
+//                                    in the same rounds
 //   blas_ratios library [rounds [largest n [smallest n]]]
 //                                    libtarvex_blas's cblas_dgemm against OpenBLAS's, one
 //                                    core each, in row- and column-major layouts and with
@@ -47,8 +49,8 @@
 #include "tarvex/threads.h"
 
 extern "C" void openblas_set_num_threads(int);
-extern "C" char* openblas_get_corename();
-extern "C" char* openblas_get_config();
+extern "C" char* openblas_get_corename(void);
+extern "C" char* openblas_get_config(void);
 
 namespace {
 
@@ -276,18 +278,19 @@ struct OnMostThreads {
   double machine = 0;
 };
 
-// One case on 1, 2, 4 and 8 threads, each peer on as many: the median ratios to the BLAS peer
+// One case on each of the thread counts, each peer on as many: the median ratios to the BLAS peer
 // and to Eigen, tarvex's rate, its speed-up over its own one-thread time, and, measured in the
 // same rounds, the speed-up of the product tile's arithmetic on registers alone: what the
 // machine's cores give together at the moment.
 OnMostThreads CompareOnThreads(const std::string& name, double flops,
                                const std::function<void()>& ours,
                                const std::function<void()>& blas,
-                               const std::function<void()>& eigen, int rounds) {
+                               const std::function<void()>& eigen, int rounds,
+                               const std::vector<int>& counts) {
   OnMostThreads most{name};
   double one_thread = 0;
   double one_thread_cores = 0;
-  for (const int threads : {1, 2, 4, 8}) {
+  for (const int threads : counts) {
     tarvex::SetThreadCount(static_cast<unsigned>(threads));
     openblas_set_num_threads(threads);
     tarvex::bench::EigenUseThreads(threads);
@@ -310,7 +313,7 @@ OnMostThreads CompareOnThreads(const std::string& name, double flops,
     }
     const double t = Median(seconds);
     const double rate = Median(cores);
-    if (threads == 1) {
+    if (threads == counts.front()) {
       one_thread = t;
       one_thread_cores = rate;
     }
@@ -325,7 +328,8 @@ OnMostThreads CompareOnThreads(const std::string& name, double flops,
 // starts from the same matrix; the copy is timed in every variant alike.
 template <class M>
 OnMostThreads CompareTriangularizeOnThreads(const std::string& name, std::size_t n,
-                                            std::mt19937& engine, int rounds) {
+                                            std::mt19937& engine, int rounds,
+                                            const std::vector<int>& counts) {
   using E = typename M::ElemT;
   const std::vector<E> original = Operand<E>(n * n, engine);
   const std::vector<double> wide(original.begin(), original.end());
@@ -347,15 +351,16 @@ OnMostThreads CompareTriangularizeOnThreads(const std::string& name, std::size_t
         w = wide;
         tarvex::bench::EigenPartialPivLU(w.data(), n);
       },
-      rounds);
+      rounds, counts);
 }
 
 // Mul at n = 2048 and 4096 against dgemm, Triangularize at n = 2000 and 4000 against dgetrf,
-// then the goals on 8 threads: 0.8 of dgemm's speed, 0.5 of dgetrf's, and Mul of the largest
-// order 6 times as fast as on one thread.
-int CompareThreads(int rounds) {
-  std::printf("CPU: %s, %u CPUs; load before: %s; %d rounds\n", CpuModel().c_str(),
-              std::thread::hardware_concurrency(), Load().c_str(), rounds);
+// then the goals on the most threads: 0.9 of dgemm's speed, 0.5 of dgetrf's, and Mul of the
+// largest order three quarters as many times as fast as on the fewest threads as it has more.
+int CompareThreads(int rounds, const std::vector<int>& counts) {
+  std::printf("CPU: %s, %u CPUs; OpenBLAS core: %s; load before: %s; %d rounds\n",
+              CpuModel().c_str(), std::thread::hardware_concurrency(), openblas_get_corename(),
+              Load().c_str(), rounds);
   std::printf("%-16s %7s %9s %9s %9s %9s %9s\n", "case", "threads", "vs BLAS", "vs Eigen",
               "GFLOP/s", "speed-up", "machine");
   std::mt19937 engine(2385);
@@ -376,23 +381,24 @@ int CompareThreads(int rounds) {
           cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, i, i, i, 1.0, m.data(), i,
                       b.data(), i, 0.0, r.data(), i);
         },
-        [&] { tarvex::bench::EigenMul(m.data(), b.data(), r.data(), n); }, rounds));
+        [&] { tarvex::bench::EigenMul(m.data(), b.data(), r.data(), n); }, rounds, counts));
   }
   for (const std::size_t n : {2000, 4000}) {
     eliminations.push_back(
-        CompareTriangularizeOnThreads<tarvex::LRMxN>("LRMxN.Tri ", n, engine, rounds));
+        CompareTriangularizeOnThreads<tarvex::LRMxN>("LRMxN.Tri ", n, engine, rounds, counts));
     eliminations.push_back(
-        CompareTriangularizeOnThreads<tarvex::RMxN>("RMxN.Tri ", n, engine, rounds));
+        CompareTriangularizeOnThreads<tarvex::RMxN>("RMxN.Tri ", n, engine, rounds, counts));
   }
   std::printf("load after: %s\n", Load().c_str());
   const auto goal = [](const OnMostThreads& c, const char* what, double value, double least) {
     std::printf("%-16s %-8s %6.2f  goal %4.2f  %s\n", c.name.c_str(), what, value, least,
                 value >= least ? "met" : "not met");
   };
-  std::printf("goals on 8 threads:\n");
-  for (const OnMostThreads& c : products) goal(c, "vs BLAS", c.vs_blas, 0.8);
+  std::printf("goals on %d threads:\n", counts.back());
+  for (const OnMostThreads& c : products) goal(c, "vs BLAS", c.vs_blas, 0.9);
   for (const OnMostThreads& c : eliminations) goal(c, "vs BLAS", c.vs_blas, 0.5);
-  goal(products.back(), "speed-up", products.back().speed_up, 6.0);
+  goal(products.back(), "speed-up", products.back().speed_up,
+       0.75 * counts.back() / counts.front());
   std::printf("(the machine's own speed-up in the same rounds: %.2f)\n", products.back().machine);
   return 0;
 }
@@ -496,7 +502,18 @@ int CompareBlasLibrary(int rounds, std::size_t largest, std::size_t smallest) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "threads") {
-    return CompareThreads(argc > 2 ? std::atoi(argv[2]) : 3);
+    std::vector<int> counts;
+    for (const char* c = argc > 3 ? argv[3] : "1,2,4,8"; *c != '\0';) {
+      char* end = nullptr;
+      const long count = std::strtol(c, &end, 10);
+      if (end == c || count < 1) {
+        std::fprintf(stderr, "thread counts: a list such as 1,2,4,7\n");
+        return 2;
+      }
+      counts.push_back(static_cast<int>(count));
+      c = *end == ',' ? end + 1 : end;
+    }
+    return CompareThreads(argc > 2 ? std::atoi(argv[2]) : 3, counts);
   }
   if (argc > 1 && std::string_view(argv[1]) == "library") {
     return CompareBlasLibrary(argc > 2 ? std::atoi(argv[2]) : 3,

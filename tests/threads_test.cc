@@ -47,11 +47,15 @@ class Threads : public ::testing::Test {};
 using Instances = ::testing::Types<RMxN, LRMxN>;
 TYPED_TEST_SUITE(Threads, Instances, testing::InstanceName);
 
-// Large enough to be split: one row per thread, fewer rows than threads, and primes.
+// Large enough to be split: one row per thread, fewer rows than threads, and primes; and n of
+// three column blocks, the last 11 wide, by three row blocks, the last short, with m's rows in
+// blocks of uneven height, the last of 5 rows: the threads take the parts of such blocks as
+// they come.
 TYPED_TEST(Threads, MulGivesTheScalarBitsForEveryThreadCount) {
   using M = TypeParam;
   using E = typename M::ElemT;
-  constexpr Shape kShapes[] = {{7, 1024, 1024}, {3, 1500, 1700}, {131, 257, 263}};
+  constexpr Shape kShapes[] = {
+      {7, 1024, 1024}, {3, 1500, 1700}, {131, 257, 263}, {389, 530, 1931}};
   std::mt19937 engine(11);
   for (const Shape& s : kShapes) {
     const std::vector<E> m = Scattered<E>(s.rows * s.inner, engine);

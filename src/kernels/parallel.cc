@@ -264,6 +264,11 @@ void RunParts(std::size_t parts, PartBody body) {
   for (std::size_t part = 0; part < parts; ++part) body(part);
 }
 
+void WaitUntilAtLeast(const std::atomic<std::size_t>& count, std::size_t least) {
+  const auto reached = [&] { return count.load(std::memory_order_acquire) >= least; };
+  while (!SpinUntil(reached, kLongestSpin)) sched_yield();
+}
+
 }  // namespace kernels
 
 unsigned ThreadCount() {

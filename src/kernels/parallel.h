@@ -5,6 +5,7 @@
 #define TARVEX_SRC_KERNELS_PARALLEL_H_
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -33,6 +34,11 @@ std::size_t PartsFor(std::size_t work, std::size_t least_per_part, std::size_t m
 // Runs body(0) .. body(parts - 1), each once, on up to `parts` threads, the calling thread
 // among them, and returns when all have returned. The bodies must not throw.
 void RunParts(std::size_t parts, PartBody body);
+
+// Returns once `count` is at least `least`, as another thread's work advances it; reads it with
+// acquire order, so that what was written before the write that made it so is seen. Spins, and
+// yields the core if the wait goes on (the thread it waits for may have been preempted).
+void WaitUntilAtLeast(const std::atomic<std::size_t>& count, std::size_t least);
 
 // The first of the `parts` equal shares of `count` items that part p starts at.
 constexpr std::size_t ShareBegin(std::size_t count, std::size_t parts, std::size_t p) {

@@ -9,15 +9,18 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <new>
 #include <span>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
 #include "ieee.h"
 #include "kernels/lanes-inl.h"
 #include "kernels/narrowing-inl.h"
+#include "kernels/parallel.h"
 #include "kernels/products.h"
 #include "loops.h"
 #include "thread_blocks.h"
@@ -60,6 +63,83 @@ const detail::ThreadBlocks product_workspaces(ProductWorkspace::kBytes);
 inline bool ProductWorkspace::Ready() {
   storage = static_cast<double*>(product_workspaces.OfThisThread());
   return storage != nullptr;
+}
+
+// The least work worth a thread of its own: some hundred microseconds, against the few
+// microseconds of waking one.
+inline constexpr std::size_t kProductTermsPerThread = std::size_t{1} << 20;
+
+// What the threads of one product of doubles share: buffers for n's blocks, each packed once
+// for all of them (the next block goes into one while the last is still read, and a third
+// lets a thread that lags behind finish with its block before that buffer is packed again),
+// and how far the work has come. Counts only grow during a product, so that a thread waits for
+// a count to reach a value, never for it to be reset.
+struct SharedBlocks {
+  static constexpr std::size_t kBuffers = 3;
+  static constexpr std::align_val_t kAlignment{64};
+
+  double* right = nullptr;
+  // Counts of the product's own, as many as it asks for.
+  std::atomic<std::size_t>* progress = nullptr;
+  std::size_t capacity = 0;
+  // Per buffer, over all its uses so far: the slices packed into it, the items multiplied with it.
+  std::atomic<std::size_t> slices_packed[kBuffers];
+  std::atomic<std::size_t> items_multiplied[kBuffers];
+
+  SharedBlocks() = default;
+  SharedBlocks(const SharedBlocks&) = delete;
+  SharedBlocks& operator=(const SharedBlocks&) = delete;
+  ~SharedBlocks() {
+    ::operator delete[](right, kAlignment);
+    delete[] progress;
+  }
+
+  // Ready for a product with `counts` counts of its own, all 0; false if the space cannot be
+  // allocated.
+  bool ReadyFor(std::size_t counts) {
+    if (right == nullptr) {
+      right = static_cast<double*>(::operator new[](
+          kBuffers * ProductWorkspace::kRight * sizeof(double), kAlignment, std::nothrow));
+      if (right == nullptr) return false;
+    }
+    if (capacity < counts) {
+      delete[] progress;
+      progress = new (std::nothrow) std::atomic<std::size_t>[counts];
+      capacity = progress != nullptr ? counts : 0;
+      if (progress == nullptr) return false;
+    }
+    for (std::size_t c = 0; c < counts; ++c) progress[c].store(0, std::memory_order_relaxed);
+    for (std::size_t b = 0; b < kBuffers; ++b) {
+      slices_packed[b].store(0, std::memory_order_relaxed);
+      items_multiplied[b].store(0, std::memory_order_relaxed);
+    }
+    return true;
+  }
+  double* buffer(std::size_t b) const { return right + b * ProductWorkspace::kRight; }
+};
+
+// The shared blocks of the last product, kept for the next: a product takes them, or makes its
+// own if another product running at the same time has them, and leaves its own for the next.
+class SpareSharedBlocks {
+ public:
+  SpareSharedBlocks() = default;
+  SpareSharedBlocks(const SpareSharedBlocks&) = delete;
+  SpareSharedBlocks& operator=(const SpareSharedBlocks&) = delete;
+  ~SpareSharedBlocks() { delete spare_.load(); }
+
+  SharedBlocks* Take() {
+    SharedBlocks* blocks = spare_.exchange(nullptr);
+    return blocks != nullptr ? blocks : new (std::nothrow) SharedBlocks;
+  }
+  void Leave(SharedBlocks* blocks) { delete spare_.exchange(blocks); }
+
+ private:
+  std::atomic<SharedBlocks*> spare_{nullptr};
+};
+
+inline SpareSharedBlocks& TheSpareSharedBlocks() {
+  static SpareSharedBlocks spare;
+  return spare;
 }
 
 }  // namespace tarvex::kernels
@@ -198,10 +278,23 @@ void BlockOfTiles(const double* left, const double* right, std::size_t rows, std
                   std::size_t inner, double* sums, std::size_t stride, bool first, bool last) {
   const std::size_t tile_cols = TileCols();
   const std::size_t group_cols = 4 * tile_cols;
+  constexpr std::size_t kLineDoubles = 64 / sizeof(double);
   for (std::size_t group = 0; group < cols; group += group_cols) {
     const std::size_t group_end = std::min(cols, group + group_cols);
+    // The next group's packed columns, fetched into the second-level cache a share at each row
+    // of tiles: another thread may have packed them, into caches far from this one.
+    const double* next_right = right + group_end * inner;
+    const std::size_t next_doubles = (std::min(cols, group_end + group_cols) - group_end) * inner;
+    const std::size_t row_tiles = (rows + kTileRows - 1) / kTileRows;
+    const std::size_t share =
+        (next_doubles / row_tiles + kLineDoubles) / kLineDoubles * kLineDoubles;
+    std::size_t fetched = 0;
     for (std::size_t i = 0; i < rows; i += kTileRows) {
       const std::size_t height = std::min(kTileRows, rows - i);
+      for (const std::size_t until = std::min(next_doubles, fetched + share); fetched < until;
+           fetched += kLineDoubles) {
+        __builtin_prefetch(next_right + fetched, 0, 2);
+      }
       for (std::size_t j = group; j < group_end; j += tile_cols) {
         const std::size_t width = std::min(tile_cols, cols - j);
         const bool row_goes_on = j + tile_cols < group_end;
@@ -232,25 +325,208 @@ void BlockOfTiles(const double* left, const double* right, std::size_t rows, std
   }
 }
 
-// Double outputs park their sums in r itself, so n's block is packed once for all of m's rows.
-void PackedProduct(MatrixView<const double> m, MatrixView<const double> n, MatrixView<double> r,
-                   const ProductWorkspace& workspace) {
-  const std::size_t rows = m.rows();
-  const std::size_t inner = n.rows();
-  const std::size_t cols = n.cols();
-  for (std::size_t jc = 0; jc < cols; jc += kBlockCols) {
-    const std::size_t nc = std::min(kBlockCols, cols - jc);
-    for (std::size_t pc = 0; pc < inner; pc += kBlockInner) {
-      const std::size_t kc = std::min(kBlockInner, inner - pc);
-      PackRight(n, pc, kc, jc, nc, workspace.right());
-      for (std::size_t ic = 0; ic < rows; ic += kBlockRows) {
-        const std::size_t mc = std::min(kBlockRows, rows - ic);
-        PackLeft(m, ic, mc, pc, kc, workspace.left());
-        BlockOfTiles(workspace.left(), workspace.right(), mc, nc, kc,
-                     r.row(ic).data() + jc, r.stride(), pc == 0, pc + kc == inner);
+// The product of doubles in steps, the blocks of n (NC of its columns by KC of its rows, the
+// columns outermost), each packed once for all the threads, in slices of whole tiles that the
+// threads take in turn, into a shared buffer. A step's items of output, a row block of m by a
+// part of the block's columns, are each packed from m by the thread that runs it and
+// multiplied with the block. Each thread has its own items of output, the same rows at every
+// step, so that the sums it parks in r stay in its caches; before its items of a step it takes
+// slices of the next step's block, so that the block is ready when the others come to it. A
+// thread that finds itself waiting for another's items takes those that are free, and at the
+// end every thread takes what is left: one that falls behind, or never starts, holds no one
+// up. The sums are parked in r, so an item of output receives the blocks of n one after
+// another, in order.
+class ProductItems {
+ public:
+  // With `shared`, for `parts` threads; without, for the calling thread alone, which packs n's
+  // blocks into `right`.
+  ProductItems(MatrixView<const double> m, MatrixView<const double> n, MatrixView<double> r,
+               std::size_t parts, SharedBlocks* shared, double* right)
+      : m_(m), n_(n), r_(r), shared_(shared), right_(right), parts_(parts) {
+    // Row blocks of equal shares of m's tiles, no taller than the block, as many for each
+    // thread; where there are fewer tiles than threads, column parts as well.
+    tiles_ = (m.rows() + kTileRows - 1) / kTileRows;
+    const std::size_t least_blocks = (tiles_ * kTileRows + kBlockRows - 1) / kBlockRows;
+    row_blocks_ = std::min(tiles_, (least_blocks + parts - 1) / parts * parts);
+    slice_cols_ = 4 * TileCols();
+    slices_ = (kBlockCols + slice_cols_ - 1) / slice_cols_;
+    col_parts_ = std::min(slices_, (parts + row_blocks_ - 1) / row_blocks_);
+    outputs_ = row_blocks_ * col_parts_;
+    inner_blocks_ = (n.rows() + kBlockInner - 1) / kBlockInner;
+    steps_ = (n.cols() + kBlockCols - 1) / kBlockCols * inner_blocks_;
+  }
+
+  // The counts the shared blocks are to have: per item of output, the steps claimed and those
+  // complete; per step, the slices claimed.
+  std::size_t counts() const { return 2 * outputs_ + steps_; }
+
+  // Part `part`'s work, m's blocks packed into `left`, `left_rows` rows at a time.
+  void Run(std::size_t part, double* left, std::size_t left_rows) {
+    if (shared_ == nullptr) {
+      for (std::size_t step = 0; step < steps_; ++step) {
+        for (std::size_t slice = 0; slice < slices_; ++slice) PackSlice(step, slice);
+        for (std::size_t output = 0; output < outputs_; ++output) {
+          Multiply(step, output, left, left_rows);
+        }
+      }
+      return;
+    }
+    const std::size_t own = ShareBegin(outputs_, parts_, part);
+    const std::size_t own_end = ShareBegin(outputs_, parts_, part + 1);
+    PackSlices(0, left, left_rows);
+    for (std::size_t step = 0; step < steps_; ++step) {
+      if (step + 1 < steps_) PackSlices(step + 1, left, left_rows);
+      for (std::size_t output = own; output < own_end; ++output) {
+        TakeOwn(output, step, left, left_rows);
+      }
+    }
+    while (TakeFree(steps_ - 1, left, left_rows)) {
+    }
+  }
+
+ private:
+  struct Block {
+    std::size_t jc, pc, nc, kc, buffer, use;
+    double* right;
+  };
+
+  std::atomic<std::size_t>& claimed(std::size_t output) const { return shared_->progress[output]; }
+  std::atomic<std::size_t>& received(std::size_t output) const {
+    return shared_->progress[outputs_ + output];
+  }
+  std::atomic<std::size_t>& slices_claimed(std::size_t step) const {
+    return shared_->progress[2 * outputs_ + step];
+  }
+
+  Block BlockOf(std::size_t step) const {
+    const std::size_t jc = step / inner_blocks_ * kBlockCols;
+    const std::size_t pc = step % inner_blocks_ * kBlockInner;
+    // Step s packs into buffer s % kBuffers for its (s / kBuffers)-th time.
+    const std::size_t buffer = step % SharedBlocks::kBuffers;
+    return Block{jc,
+                 pc,
+                 std::min(kBlockCols, n_.cols() - jc),
+                 std::min(kBlockInner, n_.rows() - pc),
+                 buffer,
+                 step / SharedBlocks::kBuffers,
+                 shared_ != nullptr ? shared_->buffer(buffer) : right_};
+  }
+
+  // Slices of the step's block until none is left to take. The buffer's last block is read by
+  // every item of output before it is overwritten; while it is not, free items are taken.
+  void PackSlices(std::size_t step, double* left, std::size_t left_rows) {
+    const Block b = BlockOf(step);
+    for (std::size_t slice = slices_claimed(step).fetch_add(1); slice < slices_;
+         slice = slices_claimed(step).fetch_add(1)) {
+      if (b.use > 0) {
+        const std::size_t last = step - SharedBlocks::kBuffers;
+        while (shared_->items_multiplied[b.buffer].load(std::memory_order_acquire) <
+               b.use * outputs_) {
+          if (!TakeFree(last, left, left_rows)) std::this_thread::yield();
+        }
+      }
+      PackSlice(step, slice);
+      shared_->slices_packed[b.buffer].fetch_add(1, std::memory_order_release);
+    }
+  }
+
+  void PackSlice(std::size_t step, std::size_t slice) {
+    const Block b = BlockOf(step);
+    const std::size_t first = slice * slice_cols_;
+    if (first < b.nc) {
+      PackRight(n_, b.pc, b.kc, b.jc + first, std::min(slice_cols_, b.nc - first),
+                b.right + first * b.kc);
+    }
+  }
+
+  // The output's steps up to `step`, waiting for any another thread has.
+  void TakeOwn(std::size_t output, std::size_t step, double* left, std::size_t left_rows) {
+    for (std::size_t c = claimed(output).load(); c <= step; c = claimed(output).load()) {
+      WaitUntilAtLeast(received(output), c);
+      if (claimed(output).compare_exchange_strong(c, c + 1)) {
+        Multiply(c, output, left, left_rows);
       }
     }
   }
+
+  // One step of any output up to `step` that needs no wait, if there is one.
+  bool TakeFree(std::size_t step, double* left, std::size_t left_rows) {
+    for (std::size_t output = 0; output < outputs_; ++output) {
+      std::size_t c = claimed(output).load();
+      if (c <= step && received(output).load(std::memory_order_acquire) == c &&
+          claimed(output).compare_exchange_strong(c, c + 1)) {
+        Multiply(c, output, left, left_rows);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void Multiply(std::size_t step, std::size_t output, double* left, std::size_t left_rows) {
+    const Block b = BlockOf(step);
+    if (shared_ != nullptr) {
+      WaitUntilAtLeast(shared_->slices_packed[b.buffer], (b.use + 1) * slices_);
+    }
+    const std::size_t row_block = output / col_parts_;
+    const std::size_t ic = ShareBegin(tiles_, row_blocks_, row_block) * kTileRows;
+    const std::size_t ic_end =
+        std::min(m_.rows(), ShareBegin(tiles_, row_blocks_, row_block + 1) * kTileRows);
+    const std::size_t col_part = output % col_parts_;
+    const std::size_t slices_here = (b.nc + slice_cols_ - 1) / slice_cols_;
+    const std::size_t first = ShareBegin(slices_here, col_parts_, col_part) * slice_cols_;
+    const std::size_t end =
+        std::min(b.nc, ShareBegin(slices_here, col_parts_, col_part + 1) * slice_cols_);
+    for (std::size_t i = ic; i < ic_end && first < end; i += left_rows) {
+      const std::size_t height = std::min(left_rows, ic_end - i);
+      PackLeft(m_, i, height, b.pc, b.kc, left);
+      BlockOfTiles(left, b.right + first * b.kc, height, end - first, b.kc,
+                   r_.row(i).data() + b.jc + first, r_.stride(), b.pc == 0,
+                   b.pc + b.kc == n_.rows());
+    }
+    if (shared_ != nullptr) {
+      received(output).store(step + 1, std::memory_order_release);
+      shared_->items_multiplied[b.buffer].fetch_add(1, std::memory_order_release);
+    }
+  }
+
+  MatrixView<const double> m_;
+  MatrixView<const double> n_;
+  MatrixView<double> r_;
+  SharedBlocks* shared_;
+  double* right_;
+  std::size_t parts_;
+  std::size_t tiles_, row_blocks_, slice_cols_, slices_, col_parts_, outputs_;
+  std::size_t inner_blocks_, steps_;
+};
+
+// Double outputs park their sums in r itself, so each of n's blocks is packed once for all of
+// m's rows, and, on several threads, once for all the threads.
+void PackedProduct(MatrixView<const double> m, MatrixView<const double> n, MatrixView<double> r,
+                   const ProductWorkspace& workspace) {
+  const std::size_t parts =
+      PartsFor(m.rows() * n.rows() * n.cols(), kProductTermsPerThread, m.rows() * n.cols());
+  SharedBlocks* shared = parts > 1 ? TheSpareSharedBlocks().Take() : nullptr;
+  if (shared != nullptr) {
+    ProductItems items(m, n, r, parts, shared, nullptr);
+    if (shared->ReadyFor(items.counts())) {
+      // A thread without a workspace of its own packs m a tile's rows at a time, on its stack.
+      auto part = [&](std::size_t p) {
+        ProductWorkspace own;
+        if (own.Ready()) {
+          items.Run(p, own.left(), kBlockRows);
+          return;
+        }
+        HWY_ALIGN double tile_rows[kTileRows * kBlockInner];
+        items.Run(p, tile_rows, kTileRows);
+      };
+      RunParts(parts, part);
+      TheSpareSharedBlocks().Leave(shared);
+      return;
+    }
+    TheSpareSharedBlocks().Leave(shared);
+  }
+  ProductItems items(m, n, r, 1, nullptr, workspace.right());
+  items.Run(0, workspace.left(), kBlockRows);
 }
 
 // Float outputs park an MC x NC block's sums in double, and round them once at the end.
@@ -588,12 +864,11 @@ HWY_EXPORT(DoublesTimesColumn);
 
 namespace {
 
-// The least work worth a thread of its own: some hundred microseconds, against the few
-// microseconds of waking one.
-constexpr std::size_t kProductTermsPerThread = std::size_t{1} << 20;
+// As kProductTermsPerThread, for the products with a vector.
 constexpr std::size_t kMatrixVectorTermsPerThread = std::size_t{1} << 17;
 
-// Rows of m and r split among threads; n is read by all.
+// Rows of m and r split among threads, each packing n's blocks for itself: float outputs park
+// a row block's sums in the thread's workspace across all of n's rows.
 template <class E, class Kernel>
 void ProductByRows(MatrixView<const E> m, MatrixView<const E> n, MatrixView<E> r, Kernel kernel) {
   const std::size_t rows = m.rows();
@@ -636,9 +911,10 @@ void ColumnByRows(MatrixView<const E> m, std::span<const E> a, std::span<E> r, K
 void MatrixProduct(MatrixView<const float> m, MatrixView<const float> n, MatrixView<float> r) {
   ProductByRows(m, n, r, TARVEX_DISPATCH(ProductOfFloats));
 }
+// The product of doubles shares its threads' work itself.
 void MatrixProduct(MatrixView<const double> m, MatrixView<const double> n,
                    MatrixView<double> r) {
-  ProductByRows(m, n, r, TARVEX_DISPATCH(ProductOfDoubles));
+  TARVEX_DISPATCH(ProductOfDoubles)(m, n, r);
 }
 
 void RowTimesMatrix(std::span<const float> a, MatrixView<const float> m, std::span<float> r) {
