@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -387,6 +388,37 @@ TEST(BlasFloat, SdotAndSgemmRoundOnceAtTheEnd) {
   cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, 1, 1, 3, 3.0f, x.data(), 3, ones.data(), 1,
               -2.0f, &c, 1);
   EXPECT_EQ(c, static_cast<float>(3.0 * (1.0 + 0x1p-23) - 2.0));
+}
+
+// The caller's rounding mode reaches neither the sums nor the widening, the alpha/beta step and
+// the rounding on store; the mode is the caller's again afterwards.
+TEST(BlasEnvironment, TheCallersRoundingModeChangesNoBit) {
+  std::mt19937 engine(17);
+  const std::vector<double> a = Random<double>(40 * 30, engine), b = Random<double>(30 * 20, engine);
+  const std::vector<float> af(a.begin(), a.end()), bf(b.begin(), b.end());
+  const std::vector<double> c0 = Random<double>(40 * 20, engine);
+  const std::vector<float> c0f(c0.begin(), c0.end());
+  const auto products = [&] {
+    std::vector<double> c = c0;
+    std::vector<float> cf = c0f;
+    cblas_dgemm(CblasColMajor, CblasTrans, CblasNoTrans, 40, 20, 30, 0.7, a.data(), 30, b.data(),
+                30, -1.3, c.data(), 40);
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, 40, 20, 30, 0.7f, af.data(), 30,
+                bf.data(), 20, -1.3f, cf.data(), 20);
+    cf.push_back(cblas_sdot(30, af.data(), 1, bf.data(), 20));
+    c.push_back(cblas_ddot(30, a.data(), 1, b.data(), 20));
+    return std::make_pair(c, cf);
+  };
+  const auto expected = products();
+  for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    ASSERT_EQ(std::fesetround(mode), 0);
+    const auto in_mode = products();
+    const int after = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(after, mode);
+    EXPECT_TRUE(SameBits(expected.first, in_mode.first)) << "mode " << mode;
+    EXPECT_TRUE(SameBits(expected.second, in_mode.second)) << "mode " << mode;
+  }
 }
 
 // With alpha = 1 and beta = 0, gemm is the library's Mul on contiguous copies, bit for bit,

@@ -21,35 +21,13 @@
 #include <sys/mman.h>
 #endif
 
-#include "fp_environment.h"
+#include "tarvex/fp_scope.h"
 #include "tarvex/lrmxn.h"
 #include "tarvex/lrn.h"
 #include "tarvex/rn.h"
 
 namespace tarvex::blas {
 namespace {
-
-// The caller's rounding mode, flush-to-zero or denormals-are-zero would change the widening and
-// the alpha/beta step; libtarvex's own operations switch for themselves.
-class DefaultFpControl {
- public:
-  DefaultFpControl() : caller_(detail::ReadRegister()) {
-    switched_ = (caller_ & detail::kControlBits) != detail::kDefaultControl;
-    if (switched_) [[unlikely]]
-      detail::WriteRegister((caller_ & ~detail::kControlBits) | detail::kDefaultControl);
-  }
-  ~DefaultFpControl() {
-    if (switched_) [[unlikely]]
-      detail::WriteRegister((detail::ReadRegister() & ~detail::kControlBits) |
-                            (caller_ & detail::kControlBits));
-  }
-  DefaultFpControl(const DefaultFpControl&) = delete;
-  DefaultFpControl& operator=(const DefaultFpControl&) = delete;
-
- private:
-  detail::FpRegister caller_;
-  bool switched_;
-};
 
 // Collects the first illegal argument, in the order of the parameters, and reports it as BLAS's
 // xerbla does.
@@ -323,7 +301,7 @@ void Gemm(const char* routine, const GemmParameters& number, std::optional<bool>
   if (!check.Passed()) return;
   if (m == 0 || n == 0 || ((alpha == 0 || k == 0) && beta == 1)) return;
 
-  DefaultFpControl fp_control;
+  const DefaultFpEnvironment fp_scope;  // the widening and alpha/beta too, not only the sums
   TrimScratch trim;
   Strided<E> cs = Stored(c, m, n, ldc, rm);
   if (alpha == 0 || k == 0) {
@@ -379,7 +357,7 @@ void Gemv(const char* routine, const GemvParameters& number, std::optional<bool>
   if (!check.Passed()) return;
   if (m == 0 || n == 0 || (alpha == 0 && beta == 1)) return;
 
-  DefaultFpControl fp_control;
+  const DefaultFpEnvironment fp_scope;  // the widening and alpha/beta too, not only the sums
   TrimScratch trim;
   const Strided<const E> op_a =
       *trans ? Stored(a, m, n, lda, *row_major).Transposed() : Stored(a, m, n, lda, *row_major);
@@ -411,7 +389,7 @@ void Gemv(const char* routine, const GemvParameters& number, std::optional<bool>
 template <class E>
 E Dot(int n, const E* x, int incx, const E* y, int incy) {
   if (n <= 0) return 0;
-  DefaultFpControl fp_control;
+  const DefaultFpEnvironment fp_scope;  // the widening and alpha/beta too, not only the sums
   TrimScratch trim;
   const auto length = static_cast<std::size_t>(n);
   if (incx == 1 && incy == 1) {
@@ -455,7 +433,7 @@ void Syrk(const char* routine, const SyrkParameters& number, std::optional<bool>
   if (!check.Passed()) return;
   if (n == 0 || ((alpha == 0 || k == 0) && beta == 1)) return;
 
-  DefaultFpControl fp_control;
+  const DefaultFpEnvironment fp_scope;  // the widening and alpha/beta too, not only the sums
   TrimScratch trim;
   // C is symmetric in what is computed, so a column-major C is the row-major one with the
   // other triangle referenced: element (j, i) of its storage is element (i, j) of C.
