@@ -99,6 +99,10 @@ class Call {
   // An AssertionFault for this operation unless `condition` holds; `parts` say what is wrong.
   template <class... Parts>
   void Require(bool condition, const Parts&... parts) const {
+    // The reporter the check's out-of-line report calls, which copies it.
+    const auto Fail = [&module = module_](const detail::FaultSite& site) {
+      detail::ReportFault(module, site);
+    };
     TARVEX_CHECK_FOR(operation_, condition, AssertionFault, parts...);
   }
 
@@ -127,10 +131,6 @@ class Call {
   }
 
  private:
-  [[noreturn]] void Fail(const detail::FaultSite& site) const {
-    detail::ReportFault(module_, site);
-  }
-
   const ModuleId& module_;
   std::string_view operation_;
 };

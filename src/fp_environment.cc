@@ -22,7 +22,8 @@ void WriteDefault(FpRegister caller) { WriteRegister((caller & ~kControlBits) | 
 }  // namespace
 
 constinit thread_local unsigned open_default_scopes = 0;
-alignas(64) std::atomic<unsigned> open_default_scopes_anywhere = 0;
+alignas(64) std::atomic<unsigned> threads_in_default_scopes = 0;
+std::atomic<std::uintptr_t> sole_scope_thread = 0;
 
 #if TARVEX_FP_SCOPE_CHECKED
 void EnvironmentChangedInScope(FpRegister found) {
@@ -39,16 +40,21 @@ void EnvironmentChangedInScope(FpRegister found) {
 bool OpenDefaultScope(std::uint64_t& caller_control) {
   const FpRegister caller = ReadRegister();
   caller_control = caller & kControlBits;
-  open_default_scopes_anywhere.fetch_add(1, std::memory_order_relaxed);
-  ++open_default_scopes;
+  if (open_default_scopes++ == 0) {
+    const bool first = threads_in_default_scopes.fetch_add(1, std::memory_order_relaxed) == 0;
+    sole_scope_thread.store(first ? ThreadPointer() : 0, std::memory_order_relaxed);
+  }
   if (caller_control == kDefaultControl) return false;
   WriteDefault(caller);
   return true;
 }
 
 void CloseDefaultScope(bool switched, std::uint64_t caller_control) {
-  --open_default_scopes;
-  open_default_scopes_anywhere.fetch_sub(1, std::memory_order_relaxed);
+  if (--open_default_scopes == 0) {
+    std::uintptr_t self = ThreadPointer();
+    sole_scope_thread.compare_exchange_strong(self, 0, std::memory_order_relaxed);
+    threads_in_default_scopes.fetch_sub(1, std::memory_order_relaxed);
+  }
   if (switched) WriteControl(static_cast<FpRegister>(caller_control));
 }
 

@@ -55,9 +55,45 @@ inline void WriteRegister(FpRegister mode) { std::fesetround(static_cast<int>(mo
 // How many tarvex::DefaultFpEnvironment scopes are open on this thread. While one is, its owner
 // keeps the default environment in force, and the operations need not read the register.
 extern constinit thread_local unsigned open_default_scopes;
-// How many are open on all threads. While none is, as in a program that never opens one, an
+// How many threads have one open. While none has, as in a program that never opens one, an
 // operation goes to the register after one plain load, without looking up the thread's count.
-extern std::atomic<unsigned> open_default_scopes_anywhere;
+extern std::atomic<unsigned> threads_in_default_scopes;
+
+// An address that identifies the running thread (its thread pointer), read without a lookup of
+// thread-local storage, which a shared library pays a call for.
+#if defined(__x86_64__)
+inline std::uintptr_t ThreadPointer() {
+  std::uintptr_t self;
+  asm("mov %%fs:0, %0" : "=r"(self));
+  return self;
+}
+#elif defined(__aarch64__)
+inline std::uintptr_t ThreadPointer() {
+  std::uintptr_t self;
+  asm("mrs %0, tpidr_el0" : "=r"(self));
+  return self;
+}
+#elif defined(__riscv)
+inline std::uintptr_t ThreadPointer() {
+  std::uintptr_t self;
+  asm("mv %0, tp" : "=r"(self));
+  return self;
+}
+#else
+inline std::uintptr_t ThreadPointer() { return reinterpret_cast<std::uintptr_t>(&open_default_scopes); }
+#endif
+
+// The thread pointer of a thread with an open scope while it may be the only one (0 when none
+// is, or after a second thread opened one): its calls recognise it with one load and no lookup.
+// Only that thread stores its own pointer, and it clears it before its last scope ends, so a
+// thread that finds its own pointer here has a scope open.
+extern std::atomic<std::uintptr_t> sole_scope_thread;
+
+// Whether the calling thread has a scope open.
+inline bool InDefaultScope() {
+  if (sole_scope_thread.load(std::memory_order_relaxed) == ThreadPointer()) return true;
+  return threads_in_default_scopes.load(std::memory_order_relaxed) != 0 && open_default_scopes != 0;
+}
 
 // Under TARVEX_CHECK_FP_SCOPE (or without NDEBUG) an operation inside a scope still reads the
 // register, and aborts if the scope's owner changed the environment.
@@ -75,12 +111,11 @@ void CloseDefaultScope(bool switched, std::uint64_t caller_control);
 
 // The first line of every exported operation. Costs one read of the control register when the
 // caller's environment is the default; switches, and switches back, only when it is not. Inside
-// a DefaultFpEnvironment scope it costs two reads of counters instead.
+// a DefaultFpEnvironment scope it costs a load and a compare instead.
 class DefaultEnvironment {
  public:
   DefaultEnvironment() {
-    if (open_default_scopes_anywhere.load(std::memory_order_relaxed) != 0 &&
-        open_default_scopes != 0) {
+    if (InDefaultScope()) {
 #if TARVEX_FP_SCOPE_CHECKED
       const FpRegister found = ReadRegister();
       if ((found & kControlBits) != kDefaultControl) EnvironmentChangedInScope(found);

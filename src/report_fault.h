@@ -69,14 +69,21 @@ std::string_view HandledExceptionText();
 
 // TARVEX_CHECK_FOR(operation, condition, kind, detail...): a check in a helper, on behalf of
 // the operation that called it.
+//
+// A failed check is reported from a function of its own, out of the operation's way: the
+// operation keeps no frame for the report, which on a few elements would cost more than the work.
 #define TARVEX_CHECK_FOR \
   do {                   \
     TARVEX_SITE_LINE_ TARVEX_CHECK_BODY_
-#define TARVEX_CHECK_BODY_(operation, condition, kind, ...)                           \
-  if (!(condition)) [[unlikely]]                                                      \
-    Fail({::tarvex::FaultCode(tarvex_site_line, ::tarvex::FaultKind::kind), operation, \
-          {__VA_ARGS__}});                                                            \
-  }                                                                                   \
+#define TARVEX_CHECK_BODY_(operation, condition, kind, ...)                                      \
+  if (!(condition)) [[unlikely]] {                                                               \
+    const std::string_view tarvex_operation = operation;                                         \
+    [=]() __attribute__((cold, noinline)) {                                                      \
+      Fail({::tarvex::FaultCode(tarvex_site_line, ::tarvex::FaultKind::kind), tarvex_operation, \
+            {__VA_ARGS__}});                                                                     \
+    }();                                                                                         \
+  }                                                                                              \
+  }                                                                                              \
   while (false)
 
 // TARVEX_CONTAIN(what, expression): the value of an expression that calls code outside the

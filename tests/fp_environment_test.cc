@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -366,18 +369,10 @@ TEST(FpScopeExits, StatusFlagsRaisedInsideTheScopeStay) {
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-// A scope belongs to its thread: another thread's calls, made while it is open, still switch to
-// the default environment and back in theirs.
-TEST(FpScopeThreads, AScopeOnOneThreadLeavesAnotherThreadsCallsAlone) {
-  const auto operations = testing::EveryOperation<RN, RMxN>();
-  const auto references = DefaultOutcomes(operations);
-  std::promise<void> scope_open, other_done;
-  std::thread scope_owner([&] {
-    const DefaultFpEnvironment in_default;
-    scope_open.set_value();
-    other_done.get_future().wait();
-  });
-  scope_open.get_future().wait();
+// Every operation, in each of the caller's environments in turn, gives the bits it has in the
+// default one, and leaves the caller's environment as it found it.
+void ExpectEachEnvironmentSwitchedTo(const std::vector<testing::Operation<RN, RMxN>>& operations,
+                                     const std::vector<std::vector<std::uint64_t>>& references) {
   for (const Environment& environment : CallerEnvironments()) {
     SCOPED_TRACE(Name(environment));
     for (std::size_t i = 0; i < operations.size(); ++i) {
@@ -393,8 +388,103 @@ TEST(FpScopeThreads, AScopeOnOneThreadLeavesAnotherThreadsCallsAlone) {
       EXPECT_EQ(testing::Outcome(operands), references[i]);
     }
   }
+}
+
+// A scope belongs to its thread: another thread's calls, made while it is open, still switch to
+// the default environment and back in theirs.
+TEST(FpScopeThreads, AScopeOnOneThreadLeavesAnotherThreadsCallsAlone) {
+  const auto operations = testing::EveryOperation<RN, RMxN>();
+  const auto references = DefaultOutcomes(operations);
+  std::promise<void> scope_open, other_done;
+  std::thread scope_owner([&] {
+    const DefaultFpEnvironment in_default;
+    scope_open.set_value();
+    other_done.get_future().wait();
+  });
+  scope_open.get_future().wait();
+  ExpectEachEnvironmentSwitchedTo(operations, references);
   other_done.set_value();
   scope_owner.join();
+}
+
+// A thread that runs the tasks given to it one at a time, the giver waiting for each, so that
+// two threads' scopes can begin and end in a chosen order.
+class TaskThread {
+ public:
+  TaskThread() : thread_([this] { Serve(); }) {}
+  ~TaskThread() {
+    Run(nullptr);
+    thread_.join();
+  }
+  TaskThread(const TaskThread&) = delete;
+  TaskThread& operator=(const TaskThread&) = delete;
+
+  // Runs `task` on the thread (ends it when empty) and returns when it is done.
+  void Run(std::function<void()> task) {
+    std::unique_lock lock(mutex_);
+    task_ = std::move(task);
+    pending_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !pending_; });
+  }
+
+ private:
+  void Serve() {
+    for (bool open = true; open;) {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return pending_; });
+      open = static_cast<bool>(task_);
+      if (open) task_();
+      pending_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::function<void()> task_;
+  bool pending_ = false;
+  std::thread thread_;
+};
+
+// While one thread alone has a scope open, its calls know it without a lookup of the thread's
+// own state. Scopes of two threads that overlap, ending in either order, and a scope opened and
+// closed on one thread: once its own scope has ended, each thread's calls switch to the default
+// environment again, and a thread whose scope is still open keeps the default's bits.
+TEST(FpScopeThreads, OverlappingScopesOnTwoThreadsEachEndForTheirThreadOnly) {
+  const auto operations = testing::EveryOperation<RN, RMxN>();
+  const auto references = DefaultOutcomes(operations);
+  const auto in_scope_bits = [&] {
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+      SCOPED_TRACE(operations[i].name);
+      testing::Operands<RN, RMxN> operands(kSizes);
+      operations[i].run(operands);
+      EXPECT_EQ(testing::Outcome(operands), references[i]);
+    }
+  };
+  const auto switched = [&] { ExpectEachEnvironmentSwitchedTo(operations, references); };
+  {
+    const DefaultFpEnvironment alone;
+  }
+  switched();
+  for (const bool first_ends_first : {true, false}) {
+    SCOPED_TRACE(first_ends_first ? "the first scope ends first" : "the second scope ends first");
+    TaskThread first, second;
+    std::optional<DefaultFpEnvironment> first_scope, second_scope;
+    first.Run([&] { first_scope.emplace(); });
+    first.Run(in_scope_bits);
+    second.Run([&] { second_scope.emplace(); });
+    TaskThread& ending = first_ends_first ? first : second;
+    TaskThread& staying = first_ends_first ? second : first;
+    auto& ending_scope = first_ends_first ? first_scope : second_scope;
+    auto& staying_scope = first_ends_first ? second_scope : first_scope;
+    ending.Run([&] { ending_scope.reset(); });
+    ending.Run(switched);
+    staying.Run(in_scope_bits);
+    switched();
+    staying.Run([&] { staying_scope.reset(); });
+    staying.Run(switched);
+  }
 }
 
 // A product large enough to be split among the library's workers, inside a scope entered with
