@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Replacement operator new and delete, every form, for the one test source of a binary that
-// includes this header: they count allocations, and fail the next one, or every one a thread
-// makes while it refuses them, on demand. The replacements
+// includes this header: they count allocations, and fail the next one, every one a thread
+// makes while it refuses them, or every one of the other threads, on demand. The replacements
 // allocate with malloc and free with free, which GCC cannot see pair up.
 #ifndef TARVEX_TESTS_ALLOCATION_CONTROL_H_
 #define TARVEX_TESTS_ALLOCATION_CONTROL_H_
@@ -23,9 +23,17 @@ inline std::atomic<bool> fail_next_allocation{false};
 inline thread_local bool refuse_this_threads_allocations = false;
 inline std::atomic<long> refused_allocations{0};
 
+// While true, the allocations of every thread but those that set exempt_from_refusal fail,
+// each one counted: threads started from then on find no memory for anything they keep.
+inline std::atomic<bool> refuse_other_threads_allocations{false};
+inline thread_local bool exempt_from_refusal = false;
+
 // Whether this thread's allocations fail now, counting the one it asks for.
 inline bool Refused() {
-  if (!refuse_this_threads_allocations) return false;
+  if (!refuse_this_threads_allocations &&
+      !(refuse_other_threads_allocations && !exempt_from_refusal)) {
+    return false;
+  }
   ++refused_allocations;
   return true;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "address_sanitizer.h"
+#include "allocation_control.h"
 #include "matrix_test_support.h"
 #include "tarvex/lrmxn.h"
 #include "tarvex/solver_long_real.h"
@@ -115,6 +116,7 @@ constexpr int kWrongThreads = 2;
 constexpr int kNoLimit = 3;
 constexpr int kThrew = 4;
 constexpr int kKeptMemory = 5;
+constexpr int kNothingRefused = 6;
 
 // 0 if every operation gives `expected`, else kNotTheBits, after naming the first that did not.
 int CheckBits(const std::vector<Operation>& operations,
@@ -283,6 +285,33 @@ TEST(WorkerPool, ChildOfForkComputesAndExits) {
     other.join();
     EXPECT_EQ(Outcome(status), "exit 0");
   }
+}
+
+// Workers that find no memory for the blocks a thread keeps (the products' packing workspace,
+// the elimination's record) compute their parts without them: every call gives the bits it
+// gives with them, on several threads. The workers are a fresh child's, which start, and ask
+// for their blocks, at its first call.
+TEST(WorkerPool, WorkersWithoutTheirBlocksComputeTheSameBits) {
+  const std::vector<Operation> operations = SplitOperations();
+  const std::vector<std::vector<double>> expected = ResultsOf(operations);
+  const int status = StatusOfChild([&] {
+    const ThreadCountScope scope(6);
+    testing::exempt_from_refusal = true;
+    testing::refused_allocations = 0;
+    testing::refuse_other_threads_allocations = true;
+    int result = CheckBits(operations, expected);
+    testing::refuse_other_threads_allocations = false;
+    if (result == 0 && ThreadsOfThisProcess() < 2) {
+      std::fprintf(stderr, "the child computed on its calling thread alone\n");
+      result = kWrongThreads;
+    }
+    if (result == 0 && testing::refused_allocations == 0) {
+      std::fprintf(stderr, "no worker asked for memory\n");
+      result = kNothingRefused;
+    }
+    std::exit(result);
+  });
+  EXPECT_EQ(Outcome(status), "exit 0");
 }
 
 }  // namespace
