@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -186,8 +187,8 @@ bool LiftThreadLimit() {
 }
 
 // A process that may start no threads, or only some of those a call wants, runs each call on
-// the threads there are with the bits of any other count; once threads can start, a later call
-// starts them. The workers are a fresh child's, which has none yet.
+// the threads there are with the bits of any other count; once threads can start, a call made
+// a while later starts them. The workers are a fresh child's, which has none yet.
 TEST(WorkerPool, CallsRunOnTheThreadsThatCanStart) {
   const std::vector<Operation> operations = SplitOperations();
   const std::vector<std::vector<double>> expected = ResultsOf(operations);
@@ -207,7 +208,13 @@ TEST(WorkerPool, CallsRunOnTheThreadsThatCanStart) {
         _exit(kWrongThreads);
       }
       if (!LiftThreadLimit()) _exit(kNoLimit);
-      if (const int bits = CheckBits(operations, expected)) _exit(bits);
+      // Starts that failed are tried again after a delay, doubled with each failure to about a
+      // second: calls made for a few seconds get the threads.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      do {
+        if (const int bits = CheckBits(operations, expected)) _exit(bits);
+      } while (ThreadsOfThisProcess() <= 1 + c.startable &&
+               std::chrono::steady_clock::now() < until);
       if (ThreadsOfThisProcess() <= 1 + c.startable) {
         std::fprintf(stderr, "still %d threads once more can start\n", ThreadsOfThisProcess());
         _exit(kWrongThreads);

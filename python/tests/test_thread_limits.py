@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """A process that may start no more threads: the calls run on the calling thread with the bits
 of any thread count, rather than ending the interpreter, and start their workers once threads
-can start again."""
+can start again (a while after)."""
 
 import os
 import subprocess
@@ -14,7 +14,7 @@ import pytest
 # the limit. Root is not held to the limit on a user's processes, so as root the script first
 # becomes a user no other process has; its threads are then all the user's processes.
 SCRIPT = textwrap.dedent("""
-    import os, resource, sys
+    import os, resource, sys, time
     sys.path[:0] = [{tests!r}]
     import numpy as np
     import tarvex
@@ -34,7 +34,12 @@ SCRIPT = textwrap.dedent("""
     assert tarvex.matmul(m, n).tobytes() == expected
     assert threads_of_this_process() == threads, "a thread started past the limit"
     resource.setrlimit(resource.RLIMIT_NPROC, (hard, hard))
-    assert product(m, n).tobytes() == expected
+    # A failed start is tried again after a delay that doubles, to about a second at most.
+    until = time.monotonic() + 5
+    while True:
+        assert product(m, n).tobytes() == expected
+        if threads_of_this_process() > threads or time.monotonic() > until:
+            break
     assert threads_of_this_process() > threads, "no worker started once threads could"
 """)
 

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -89,7 +90,7 @@ constexpr std::chrono::nanoseconds kShortestSpin = std::chrono::microseconds(10)
 // Workers that wait for parts, started as the first call that needs them asks, one call's
 // parts at a time. A call that finds them busy runs on its own thread instead of waiting; one
 // for which no thread can be started (the process is out of threads or memory) runs on the
-// threads there are, and a later call tries to start the rest again.
+// threads there are, and a call made a while later tries to start the rest again.
 //
 // Between calls of a run (a panel after panel, product after product) the workers spin rather
 // than sleep, so that the run does not pay a wake-up a call. Each spins only once a call has
@@ -116,7 +117,7 @@ class Workers {
     std::size_t helpers = parts - 1;
     {
       std::lock_guard lock(mutex_);
-      while (threads_.size() < helpers && StartWorker()) {
+      while (threads_.size() < helpers && MayStartWorker() && StartWorker()) {
       }
       helpers = std::min(helpers, threads_.size());
       if (helpers == 0) return false;
@@ -140,12 +141,20 @@ class Workers {
   }
 
  private:
+  // Whether a worker may be started now: after one could not, not before a while has passed,
+  // longer after each failure in a row, so that calls at the process's limit of threads do not
+  // each pay for an attempt that fails again.
+  bool MayStartWorker() const { return start_failures_ == 0 || Clock::now() >= retry_at_; }
+
   // Whether one more worker started.
   bool StartWorker() {
     try {
       threads_.emplace_back([this, index = threads_.size()] { Serve(index); });
+      start_failures_ = 0;
       return true;
     } catch (const std::exception&) {  // std::system_error, or std::bad_alloc for its state
+      retry_at_ = Clock::now() + kFirstRetryDelay * (1 << std::min(start_failures_, kMostDoublings));
+      ++start_failures_;
       return false;
     }
   }
@@ -213,6 +222,12 @@ class Workers {
   std::atomic<bool> stopping_{false};
   // When the latest call was made, on Clock.
   std::atomic<Clock::rep> called_at_{0};
+  // Failed starts of a worker since the last one that started, and when to try again: 1 ms
+  // after the first, doubling to about a second.
+  static constexpr std::chrono::milliseconds kFirstRetryDelay{1};
+  static constexpr int kMostDoublings = 10;
+  int start_failures_ = 0;
+  Clock::time_point retry_at_;
 };
 
 // The process's workers, made by the first call that needs them. A child of fork has only the
