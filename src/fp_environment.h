@@ -109,23 +109,28 @@ inline bool InDefaultScope() {
 bool OpenDefaultScope(std::uint64_t& caller_control);
 void CloseDefaultScope(bool switched, std::uint64_t caller_control);
 
+// Whether the calling thread has a scope open, whose environment the operation may trust (a
+// checked build makes sure, and aborts if it was changed).
+inline bool InTrustedScope() {
+  if (!InDefaultScope()) return false;
+#if TARVEX_FP_SCOPE_CHECKED
+  const FpRegister found = ReadRegister();
+  if ((found & kControlBits) != kDefaultControl) EnvironmentChangedInScope(found);
+#endif
+  return true;
+}
+
 // The first line of every exported operation. Costs one read of the control register when the
 // caller's environment is the default; switches, and switches back, only when it is not. Inside
 // a DefaultFpEnvironment scope it costs a load and a compare instead.
 class DefaultEnvironment {
  public:
   DefaultEnvironment() {
-    if (InDefaultScope()) {
-#if TARVEX_FP_SCOPE_CHECKED
-      const FpRegister found = ReadRegister();
-      if ((found & kControlBits) != kDefaultControl) EnvironmentChangedInScope(found);
-#endif
-      return;
-    }
-    const FpRegister caller = ReadRegister();
-    if ((caller & kControlBits) != kDefaultControl) [[unlikely]]
-      Enter(caller);
+    if (!InTrustedScope()) SwitchUnlessDefault();
   }
+  // For a caller that found no scope open on the thread.
+  struct OutsideScope {};
+  explicit DefaultEnvironment(OutsideScope) { SwitchUnlessDefault(); }
   ~DefaultEnvironment() {
     if (switched_) [[unlikely]]
       Leave();
@@ -136,6 +141,11 @@ class DefaultEnvironment {
  private:
   friend class CallerEnvironment;
 
+  void SwitchUnlessDefault() {
+    const FpRegister caller = ReadRegister();
+    if ((caller & kControlBits) != kDefaultControl) [[unlikely]]
+      Enter(caller);
+  }
   void Enter(FpRegister caller);
   void Leave();
 
@@ -144,6 +154,22 @@ class DefaultEnvironment {
   FpRegister caller_;                    // its control bits
   const DefaultEnvironment* enclosing_;  // the thread's previous switching guard
 };
+
+// Body{}(args...) in the default environment, as after a DefaultEnvironment, for the
+// operations whose calls are shortest. Inside a scope the body runs straight away, in a call
+// that keeps no frame; outside, in a function of its own that holds the guard, one direct call
+// more for the calls that pay the read of the register anyway.
+template <class Body, class... Args>
+[[gnu::noinline]] auto GuardedCall(Args... args) {
+  const DefaultEnvironment environment(DefaultEnvironment::OutsideScope{});
+  return Body{}(args...);
+}
+
+template <class Body, class... Args>
+auto InDefaultEnvironment(Body, Args... args) {
+  if (InTrustedScope()) return Body{}(args...);
+  return GuardedCall<Body>(args...);
+}
 
 // Around the fault hook: the caller of the innermost operation that switched is given back
 // its environment, and operations the hook calls start afresh.

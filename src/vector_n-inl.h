@@ -102,15 +102,19 @@ void VectorN<Rep>::Set(T a, std::uint32_t i, double x) {
 }
 
 template <class Rep>
-void VectorN<Rep>::Add(T a, ConstT b) {
-  const detail::DefaultEnvironment environment;
-  const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
-  if (detail::ForKernels(a, b)) {
-    kernels::Add(a, b);
-  } else {
-    detail::ForEachIndex(n, [&](std::uint32_t k) { a[k] = detail::Canonical(a[k] + b[k]); });
-  }
+void VectorN<Rep>::Add(T u, ConstT v) {
+  detail::InDefaultEnvironment(
+      [](T a, ConstT b) __attribute__((flatten)) {
+        const std::uint32_t n = Length(a.size(), "Add");
+        TARVEX_CHECK_FOR("Add", Length(b.size(), "Add") == n, AssertionFault, "lengths ", n,
+                         " and ", b.size(), " differ");
+        if (detail::ForKernels(a, b)) {
+          kernels::Add(a, b);
+        } else {
+          detail::ForEachIndex(n, [&](std::uint32_t k) { a[k] = detail::Canonical(a[k] + b[k]); });
+        }
+      },
+      u, v);
 }
 
 template <class Rep>
@@ -247,11 +251,15 @@ double VectorN<Rep>::LInfDir(T s) {
 }
 
 template <class Rep>
-double VectorN<Rep>::Dot(ConstT a, ConstT b) {
-  const detail::DefaultEnvironment environment;
-  const std::uint32_t n = Length(a.size());
-  TARVEX_CHECK(Length(b.size()) == n, AssertionFault, "lengths ", n, " and ", b.size(), " differ");
-  return detail::Canonical(detail::Dot(a.first(n), b));
+double VectorN<Rep>::Dot(ConstT u, ConstT v) {
+  return detail::InDefaultEnvironment(
+      [](ConstT a, ConstT b) __attribute__((flatten)) {
+        const std::uint32_t n = Length(a.size(), "Dot");
+        TARVEX_CHECK_FOR("Dot", Length(b.size(), "Dot") == n, AssertionFault, "lengths ", n,
+                         " and ", b.size(), " differ");
+        return detail::Canonical(detail::Dot(a.first(n), b));
+      },
+      u, v);
 }
 
 template <class Rep>
