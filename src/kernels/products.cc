@@ -220,7 +220,7 @@ HWY_INLINE void Tile(const double* HWY_RESTRICT left, const double* HWY_RESTRICT
 
 // m[first_row ..][first_k ..] widened, its rows kLeftStride apart; the rows that fill the last
 // tile are zero. Kept as rows, it is copied a vector at a time (interleaved for the tile, it
-// took a fifth of the time of a product of n = 64).
+// was copied element by element, in an eighth of the time of a product of n = 64).
 template <class E>
 void PackLeft(MatrixView<const E> m, std::size_t first_row, std::size_t rows,
               std::size_t first_k, std::size_t inner, double* HWY_RESTRICT to) {
