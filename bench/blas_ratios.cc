@@ -83,6 +83,7 @@ struct Case {
   std::function<void()> tarvex;
   std::function<void()> openblas;  // or the peer named, where BLAS has no such routine
   std::function<void()> eigen;     // empty where Eigen has no such operation
+  int most_rounds = 0;             // a cap on the rounds, for cases of seconds a call; 0: none
 };
 
 template <class E>
@@ -166,7 +167,7 @@ std::vector<Case> Cases(std::vector<Operands>& store) {
   std::vector<Case> cases;
   std::mt19937 engine(2385);
   store.reserve(64);
-  for (const std::size_t n : {256, 512, 1024, 2048}) {
+  for (const std::size_t n : {64, 128, 256, 512, 1024, 2048, 4096}) {
     Operands& o = store.emplace_back();
     o.dm = Operand<double>(n * n, engine);
     o.dn = Operand<double>(n * n, engine);
@@ -181,20 +182,22 @@ std::vector<Case> Cases(std::vector<Operands>& store) {
     };
     const auto eigen = [&o, n] { tarvex::bench::EigenMul(o.dm.data(), o.dn.data(), o.dr.data(), n); };
     const double mul_flops = 2.0 * static_cast<double>(n * n * n);
-    cases.push_back({"LRMxN.Mul " + std::to_string(n), "dgemm", 0.8, mul_flops,
+    // A call of n = 4096 takes seconds on the lower targets.
+    const int most_rounds = n >= 4096 ? 3 : 0;
+    cases.push_back({"LRMxN.Mul " + std::to_string(n), "dgemm", 0.95, mul_flops,
                      [&o, n] {
                        tarvex::LRMxN::Mul(tarvex::MatrixView<const double>(o.dm.data(), n, n),
                                           tarvex::MatrixView<const double>(o.dn.data(), n, n),
                                           tarvex::MatrixView<double>(o.dr.data(), n, n));
                      },
-                     dgemm, eigen});
+                     dgemm, eigen, most_rounds});
     cases.push_back({"RMxN.Mul " + std::to_string(n), "dgemm", 0.75, mul_flops,
                      [&o, n] {
                        tarvex::RMxN::Mul(tarvex::MatrixView<const float>(o.fm.data(), n, n),
                                          tarvex::MatrixView<const float>(o.fn.data(), n, n),
                                          tarvex::MatrixView<float>(o.fr.data(), n, n));
                      },
-                     dgemm, eigen});
+                     dgemm, eigen, most_rounds});
   }
   for (const std::size_t n : {256, 1024, 4096}) {
     Operands& o = store.emplace_back();
@@ -543,7 +546,8 @@ int main(int argc, char** argv) {
     c.tarvex();
     c.openblas();
     if (c.eigen) c.eigen();
-    for (int round = 0; round < rounds; ++round) {
+    const int case_rounds = c.most_rounds > 0 ? std::min(rounds, c.most_rounds) : rounds;
+    for (int round = 0; round < case_rounds; ++round) {
       // A peer may be tarvex itself (Modify's is Mix), on its best target.
       tarvex::SetKernelTarget(targets.front());
       const double peer = SecondsPerCall(c.openblas, kSample);

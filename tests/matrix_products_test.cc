@@ -235,8 +235,8 @@ TYPED_TEST(MatrixProducts, MapRowIntoARowOfTheMatrixIsTheTrueProduct) {
 
 // Shapes on both sides of every block and tile size the products may work in: register tiles
 // of 6 or 16 rows by 2, 4 or 8 columns visited in groups of 32 columns; in MapCol, two groups
-// of 2 or 4 rows, the second lagging on rows of 4 KiB give or take a few lines; blocks of 192
-// rows, 256 inner terms and 960 columns; the size below which products are not packed; the
+// of 2 or 4 rows, the second lagging on rows of 4 KiB give or take a few lines; blocks of 144
+// rows, 384 inner terms and 960 columns; the size below which products are not packed; the
 // square orders 2 to 4 (loops compiled for their order) and either side of 128 terms (the
 // kernels).
 struct Shape {
@@ -246,8 +246,8 @@ constexpr Shape kShapes[] = {
     {1, 1, 1},     {2, 2, 2},      {3, 3, 3},      {4, 4, 4},    {5, 5, 5},      {4, 4, 8},
     {1, 7, 16},    {3, 5, 17},     {4, 16, 15},    {5, 33, 32},  {8, 2, 47},     {9, 20, 3},
     {13, 1, 64},   {2, 3, 530},    {15, 9, 7},     {16, 8, 8},   {17, 31, 23},   {33, 5, 25},
-    {47, 48, 49},  {48, 48, 48},   {49, 50, 47},   {6, 300, 24}, {97, 257, 481}, {192, 256, 960},
-    {193, 513, 9}, {200, 60, 961}, {191, 40, 959}, {8, 1024, 2}, {17, 1025, 3}};
+    {47, 48, 49},  {48, 48, 48},   {49, 50, 47},   {6, 300, 24}, {97, 257, 481}, {144, 384, 960},
+    {145, 385, 9}, {200, 60, 961}, {143, 383, 959}, {8, 1024, 2}, {17, 1025, 3}};
 
 // A -0.0 row, an infinity and a NaN: each reaches only its own sums, on every path.
 template <class E>

@@ -32,9 +32,13 @@ namespace tarvex::kernels {
 // Blocks of the packed product, the same on every target so that one workspace serves them
 // all: MC rows of m and KC of its columns (in the second-level cache), KC rows of n and NC of
 // its columns. MC is a multiple of every tile height, NC of every tile width.
-inline constexpr std::size_t kBlockRows = 192;
-inline constexpr std::size_t kBlockInner = 256;
+inline constexpr std::size_t kBlockRows = 144;
+inline constexpr std::size_t kBlockInner = 384;
 inline constexpr std::size_t kBlockCols = 960;
+// The packed rows of m's block lie this many doubles apart, a line more than the block's terms,
+// so that the rows a tile reads at once fall into sets of the first-level cache of their own
+// (3 KiB apart, every fourth would share one).
+inline constexpr std::size_t kLeftStride = kBlockInner + 64 / sizeof(double);
 
 // Matrices up to this size are taken to stay in the last-level cache from one pass to the
 // next; larger ones stream from memory, which wants long runs of each row.
@@ -44,7 +48,7 @@ inline constexpr std::size_t kCachedMatrixBytes = std::size_t{16} << 20;
 // float outputs, the double sums of an MC x NC block of r between blocks of the inner index
 // (or MapRow's sums, on matrices that stream from memory).
 struct ProductWorkspace {
-  static constexpr std::size_t kLeft = kBlockRows * kBlockInner;
+  static constexpr std::size_t kLeft = kBlockRows * kLeftStride;
   static constexpr std::size_t kRight = kBlockInner * kBlockCols;
   static constexpr std::size_t kSums = kBlockRows * kBlockCols;
   static constexpr std::size_t kBytes = (kLeft + kRight + kSums) * sizeof(double);
@@ -188,16 +192,15 @@ HWY_INLINE void TileTerms(std::index_sequence<kSum...>, const double* HWY_RESTRI
   const std::size_t cols = TileCols();
   for (std::size_t k = 0; k < inner; ++k) {
     const double* column = right + k * cols;
-    const double* rows = left + k * kTileRows;
-    ((acc = hn::Add(acc, hn::Mul(hn::Set(d, rows[kSum / kTileVectors]),
+    ((acc = hn::Add(acc, hn::Mul(hn::Set(d, left[kSum / kTileVectors * kLeftStride + k]),
                                  hn::Load(d, column + SumOffset(kSum, 0))))),
      ...);
   }
   (hn::StoreU(last ? Canonical(d, acc) : acc, d, sums + SumOffset(kSum, stride)), ...);
 }
 
-// One tile of sums over `inner` terms: left holds the tile's rows interleaved (element k of row
-// i at k * kTileRows + i), right its columns interleaved (k * TileCols() + j). The sums start at
+// One tile of sums over `inner` terms: left holds the tile's rows (element k of row i at
+// i * kLeftStride + k), right its columns interleaved (k * TileCols() + j). The sums start at
 // +0.0 when `first`, else from the values parked at `sums` (row stride `stride`), and are
 // parked there again; when `last`, they are complete, and stored with their NaNs canonical.
 template <std::size_t... kSum>
@@ -215,22 +218,24 @@ HWY_INLINE void Tile(const double* HWY_RESTRICT left, const double* HWY_RESTRICT
   TileOf(std::make_index_sequence<kTileSums>(), left, right, inner, sums, stride, first, last);
 }
 
-// m[first_row ..][first_k ..] as tiles of kTileRows rows, widened; rows past the end are zero.
+// m[first_row ..][first_k ..] widened, its rows kLeftStride apart; the rows that fill the last
+// tile are zero. Kept as rows, it is copied a vector at a time (interleaved for the tile, it
+// was copied element by element, in an eighth of the time of a product of n = 64).
 template <class E>
 void PackLeft(MatrixView<const E> m, std::size_t first_row, std::size_t rows,
               std::size_t first_k, std::size_t inner, double* HWY_RESTRICT to) {
-  for (std::size_t tile = 0; tile < rows; tile += kTileRows) {
-    const std::size_t height = std::min(kTileRows, rows - tile);
-    const E* from[kTileRows];
-    for (std::size_t i = 0; i < height; ++i) from[i] = m.row(first_row + tile + i).data() + first_k;
-    // All the tile's rows are read together, so that their cache misses overlap.
-    for (std::size_t k = 0; k < inner; ++k) {
-      double* column = to + k * kTileRows;
-      for (std::size_t i = 0; i < height; ++i) column[i] = detail::Widen(from[i][k]);
-      for (std::size_t i = height; i < kTileRows; ++i) column[i] = 0.0;
+  const Doubles d;
+  const std::size_t lanes = hn::Lanes(d);
+  const std::size_t vector_inner = inner - inner % lanes;
+  for (std::size_t i = 0; i < rows; ++i) {
+    const E* from = m.row(first_row + i).data() + first_k;
+    double* row = to + i * kLeftStride;
+    for (std::size_t k = 0; k < vector_inner; k += lanes) {
+      hn::StoreU(LoadWidened(d, from + k), d, row + k);
     }
-    to += inner * kTileRows;
+    for (std::size_t k = vector_inner; k < inner; ++k) row[k] = detail::Widen(from[k]);
   }
+  for (std::size_t i = rows; i % kTileRows != 0; ++i) std::fill_n(to + i * kLeftStride, inner, 0.0);
 }
 
 // n[first_k ..][first_col ..] as tiles of TileCols() columns, widened; columns past the end
@@ -305,7 +310,7 @@ void BlockOfTiles(const double* left, const double* right, std::size_t rows, std
           PrefetchSums(sums + next_i * stride + next_j, stride,
                        std::min(kTileRows, rows - next_i), std::min(tile_cols, cols - next_j));
         }
-        const double* tile_left = left + i * inner;
+        const double* tile_left = left + i * kLeftStride;
         const double* tile_right = right + j * inner;
         double* tile_sums = sums + i * stride + j;
         if (height == kTileRows && width == tile_cols) {
@@ -516,7 +521,7 @@ void PackedProduct(MatrixView<const double> m, MatrixView<const double> n, Matri
           items.Run(p, own.left(), kBlockRows);
           return;
         }
-        HWY_ALIGN double tile_rows[kTileRows * kBlockInner];
+        HWY_ALIGN double tile_rows[kTileRows * kLeftStride];
         items.Run(p, tile_rows, kTileRows);
       };
       RunParts(parts, part);
