@@ -136,24 +136,36 @@ TYPED_TEST(Threads, EveryThreadComputesInTheDefaultEnvironment) {
 #endif
 
 // The replay of each panel is split by columns: wide matrices split into many parts, one with
-// fewer column segments than threads into few, in both modes. Tall and wide enough, one thread
-// eliminates the next panel while the others replay the last one, also when the rows run out
-// in the middle of a panel.
+// fewer column segments than threads into few, in both modes. Tall and wide enough, the next
+// panel is eliminated while other threads replay the last ones, also when the rows run out in
+// the middle of a panel; with many panels, the next one waits for a record still being read;
+// wider than the threads' tiles are tracked for, and with total, panel after panel. A band of
+// zero columns across a panel's edge gives zero pivots mid-way, or with total a pivot row that
+// lags behind the pivot column.
 TYPED_TEST(Threads, TriangularizeGivesTheRowByRowBitsForEveryThreadCount) {
   using M = TypeParam;
   using E = typename M::ElemT;
-  constexpr Shape kShapes[] = {
-      {61, 0, 4099}, {97, 0, 2003}, {1500, 0, 130}, {150, 0, 1000}, {311, 0, 701}};
+  struct Case {
+    std::size_t rows, cols;
+    std::size_t zero_from, zero_to;  // the columns made zero
+  };
+  constexpr Case kCases[] = {{61, 4099, 0, 0},     {97, 2003, 0, 0},  {1500, 130, 0, 0},
+                             {150, 1000, 0, 0},    {311, 701, 0, 0},  {600, 640, 0, 0},
+                             {40, 16500, 0, 0},    {311, 701, 100, 170}};
   std::mt19937 engine(15);
-  for (const Shape& s : kShapes) {
-    testing::TestMatrix<E> input(s.rows, s.cols);
-    input.elements = Scattered<E>(s.rows * s.cols, engine);
+  for (const Case& c : kCases) {
+    testing::TestMatrix<E> input(c.rows, c.cols);
+    input.elements = Scattered<E>(c.rows * c.cols, engine);
+    for (std::size_t i = 0; i < c.rows; ++i) {
+      for (std::size_t j = c.zero_from; j < c.zero_to; ++j) input(i, j) = E{0};
+    }
     for (const bool total : {false, true}) {
       testing::TestMatrix<E> expected = input;
       EliminateRowByRow(expected, total);
       for (const unsigned threads : ThreadCounts()) {
-        SCOPED_TRACE(::testing::Message() << s.rows << " x " << s.cols << ", total " << total
-                                          << ", on " << threads << " threads");
+        SCOPED_TRACE(::testing::Message() << c.rows << " x " << c.cols << ", zero columns "
+                                          << c.zero_from << " to " << c.zero_to << ", total "
+                                          << total << ", on " << threads << " threads");
         const ThreadCountScope scope(threads);
         testing::TestMatrix<E> m = input;
         M::Triangularize(m, total);

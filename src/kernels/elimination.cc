@@ -43,7 +43,7 @@ namespace tarvex::kernels {
 // once for all of them.
 inline constexpr std::size_t kPanelColumns = 64;
 // The candidate rows a record holds below a panel's first pivot row: 16 Ki rows, 9 MiB for
-// each of two panels, of which only the pages that a matrix's rows reach are ever touched.
+// each of three panels, of which only the pages that a matrix's rows reach are ever touched.
 inline constexpr std::size_t kRecordRows = std::size_t{1} << 14;
 
 // What one step did to one candidate row.
@@ -55,12 +55,12 @@ enum Operation : std::uint8_t { kNone = 0, kExchanged = 1, kEliminated = 2 };
 // canonical NaN, negated if exchanges negated them since.
 enum Lineage : std::uint8_t { kMoved = 0, kComputed = 1, kComputedNegated = 3 };
 
-// Per thread, allocated at the first elimination that replays: two panels' records, one
-// replayed while the next panel enters its own. For the candidate row k rows below a panel's
+// Per thread, allocated at the first elimination that replays: three panels' records, the
+// older ones replayed while the next panel enters its own. For the candidate row k rows below a panel's
 // first pivot row and step t, entry (k - 1) * kPanelColumns + t holds the operations and, when
 // eliminated, the multiplier; entry k of the lineages, that row's lineage.
 struct EliminationRecord {
-  static constexpr std::size_t kPanels = 2;
+  static constexpr std::size_t kPanels = 3;
   static constexpr std::size_t kEntries = kRecordRows * kPanelColumns;
   static constexpr std::size_t kLineages = kRecordRows + 1;
   static constexpr std::size_t kBytes =
@@ -564,9 +564,6 @@ Panel EliminatePanel(MatrixView<E> m, bool total, std::size_t& i, std::size_t& j
 
 // The least replay worth a thread of its own, in updates.
 constexpr std::size_t kUpdatesPerThread = std::size_t{1} << 20;
-// Blocks of the trailing columns per thread, taken in turn by whichever thread is free, so
-// that the one that eliminates the next panel takes fewer.
-constexpr std::size_t kBlocksPerThread = 4;
 
 // The columns of the first panel: fewer than kPanelColumns when that makes every later panel,
 // and the segments replayed, start on a cache line in row 0, and in every row whose length is
@@ -581,8 +578,128 @@ std::size_t FirstPanelColumns(MatrixView<E> m) {
   return kPanelColumns - (kPerLine - to_line) % kPerLine;
 }
 
-// Panel after panel, each one's replay on the trailing columns shared among threads while one
-// of them, having replayed it on the next panel's columns first, eliminates the next panel.
+// The most tiles of TriangularizeFlowing, whose state is kept on the stack: 16 Ki columns.
+constexpr std::size_t kMostTiles = 256;
+
+// Without total, where every panel's columns and first pivot row are known before any panel is
+// eliminated: the columns in tiles, tile q the columns of panel q, and each tile past the last
+// panel as wide as one. Each tile receives the panels to its left in order, from whichever
+// thread holds it, and one thread at a time eliminates the next panel as soon as its tile has
+// them all and the record of the panel kPanels before it is no longer read. No thread waits
+// for the others at each panel: each takes what is ready, the next panel first, then the
+// leftmost tile behind, so the eliminations run ahead of the replays on the far columns.
+template <class E>
+void TriangularizeFlowing(MatrixView<E> m, const EliminationRecord& record,
+                          std::size_t first_end, std::size_t tiles, std::size_t parts) {
+  constexpr std::size_t kPanels = EliminationRecord::kPanels;
+  const std::size_t rows = m.rows();
+  const std::size_t cols = m.cols();
+  const auto tile_begin = [&](std::size_t b) {
+    return b == 0 ? 0 : std::min(cols, first_end + (b - 1) * kPanelColumns);
+  };
+  std::size_t panels = 0;  // the tiles whose first column has a pivot row
+  while (panels < tiles && tile_begin(panels) + 1 < rows) ++panels;
+  // The panels tile b receives.
+  const auto panels_of = [&](std::size_t b) { return std::min(b, panels); };
+  std::size_t pivot_rows[kPanels][kPanelColumns];
+  Panel records[kPanels];
+  std::atomic<std::size_t> applied[kMostTiles];  // the panels each tile has received
+  std::atomic<bool> held[kMostTiles];
+  std::size_t tasks = panels;
+  for (std::size_t b = 0; b < tiles; ++b) {
+    applied[b].store(0, std::memory_order_relaxed);
+    held[b].store(false, std::memory_order_relaxed);
+    tasks += panels_of(b);
+  }
+  // Per record, the tiles that have yet to receive its panel.
+  std::atomic<std::size_t> unread[kPanels] = {};
+  std::atomic<std::size_t> eliminated{0};
+  std::atomic<bool> eliminating{false};
+  std::atomic<std::size_t> tasks_left{tasks};
+  std::atomic<std::size_t> tasks_done{0};
+  const auto hold = [](std::atomic<bool>& flag) {
+    bool free = false;
+    return !flag.load(std::memory_order_relaxed) &&
+           flag.compare_exchange_strong(free, true, std::memory_order_acquire);
+  };
+  // Tile b, held, receives the panels eliminated so far that it lacks; how many.
+  const auto catch_up = [&](std::size_t b) {
+    const std::size_t ready = std::min(eliminated.load(std::memory_order_acquire), panels_of(b));
+    const std::size_t first = applied[b].load(std::memory_order_relaxed);
+    for (std::size_t q = first; q < ready; ++q) {
+      ReplayPanel(m, records[q % kPanels], tile_begin(b), tile_begin(b + 1));
+      applied[b].store(q + 1, std::memory_order_release);
+      unread[q % kPanels].fetch_sub(1, std::memory_order_release);
+    }
+    return ready > first ? ready - first : 0;
+  };
+  // The next panel, when its tile and its record are free (its tile first given the panels it
+  // lacks); the tasks done.
+  const auto eliminate_next = [&]() -> std::size_t {
+    if (!hold(eliminating)) return 0;
+    const std::size_t q = eliminated.load(std::memory_order_relaxed);
+    std::size_t done = 0;
+    if (q < panels && hold(held[q])) {
+      done = catch_up(q);
+      const std::size_t r = q % kPanels;
+      if (unread[r].load(std::memory_order_acquire) == 0) {
+        std::size_t i = tile_begin(q);
+        std::size_t j = i;
+        records[r] = EliminatePanel(m, false, i, j, tile_begin(q + 1), pivot_rows[r],
+                                    record.operations(r), record.multipliers(r),
+                                    record.lineages(r));
+        unread[r].store(tiles - 1 - q, std::memory_order_relaxed);
+        eliminated.store(q + 1, std::memory_order_release);
+        ++done;
+      }
+      held[q].store(false, std::memory_order_release);
+    }
+    eliminating.store(false, std::memory_order_release);
+    return done;
+  };
+  auto part = [&](std::size_t) {
+    while (true) {
+      // Read before the tasks left: a task done after it ends the wait below.
+      const std::size_t seen = tasks_done.load(std::memory_order_acquire);
+      if (tasks_left.load(std::memory_order_acquire) == 0) return;
+      std::size_t done = eliminate_next();
+      while (done == 0) {
+        // Of the tiles that lack a panel eliminated and are free, the one furthest behind
+        // (the leftmost of those): its panel's record is the first to be freed. The tiles left
+        // of the next panel's are final.
+        const std::size_t ready = eliminated.load(std::memory_order_acquire);
+        std::size_t behind = tiles;
+        std::size_t fewest = ready;
+        for (std::size_t b = ready; b < tiles; ++b) {
+          const std::size_t has = applied[b].load(std::memory_order_acquire);
+          if (has < std::min(ready, panels_of(b)) && has < fewest &&
+              !held[b].load(std::memory_order_relaxed)) {
+            behind = b;
+            fewest = has;
+          }
+        }
+        if (behind == tiles) break;
+        if (hold(held[behind])) {
+          done = catch_up(behind);
+          held[behind].store(false, std::memory_order_release);
+        }
+      }
+      if (done == 0) {
+        // Whatever is ready is held by threads at work: wait for one to finish.
+        WaitUntilAtLeast(tasks_done, seen + 1);
+        continue;
+      }
+      tasks_left.fetch_sub(done, std::memory_order_acq_rel);
+      tasks_done.fetch_add(1, std::memory_order_acq_rel);
+    }
+  };
+  RunParts(parts, part);
+}
+
+// With total (each panel starts where the one before ended), on one or two threads, or wider
+// than TriangularizeFlowing's tiles: panel after panel, each one's replay on the trailing
+// columns shared among threads while one of them, having replayed it on the next panel's
+// columns first, eliminates the next panel.
 // The columns of a block receive all their operations from one thread, in step order, and the
 // next panel and the trailing blocks are disjoint, so the bits do not depend on the threads.
 template <class E>
@@ -597,12 +714,24 @@ void TriangularizeOf(MatrixView<E> m, bool total) {
     for (; i + 1 < rows && j < cols; ++j) EliminateStep<E>(m, total, i, j, cols, nullptr);
     return;
   }
+  const std::size_t first_end = std::min(cols, FirstPanelColumns(m));
+  const std::size_t tiles = 1 + (cols - first_end + kPanelColumns - 1) / kPanelColumns;
+  if (!total && tiles <= kMostTiles) {
+    // About the updates of the whole elimination. On one or two threads, the replays panel by
+    // panel over all the trailing columns measured faster than by tiles.
+    const std::size_t parts = PartsFor(rows * cols / 3 * std::min(rows, cols), kUpdatesPerThread,
+                                       std::max<std::size_t>(1, tiles - 1));
+    if (parts > 2) {
+      TriangularizeFlowing(m, record, first_end, tiles, parts);
+      return;
+    }
+  }
   std::size_t pivot_rows[EliminationRecord::kPanels][kPanelColumns];
   const auto eliminate = [&](std::size_t r, std::size_t end) {
     return EliminatePanel(m, total, i, j, end, pivot_rows[r], record.operations(r),
                           record.multipliers(r), record.lineages(r));
   };
-  std::size_t end = std::min(cols, FirstPanelColumns(m));
+  std::size_t end = first_end;
   Panel panel = eliminate(0, end);
   // `end`: the first column that has yet to receive `panel`. A panel that ended early leaves its
   // own columns from j on with all of its operations; the next one starts there.
@@ -618,18 +747,19 @@ void TriangularizeOf(MatrixView<E> m, bool total) {
     const std::size_t updates = (rows - panel.first_pivot) * columns * panel.steps;
     const std::size_t parts =
         PartsFor(updates, kUpdatesPerThread, std::max<std::size_t>(1, segments));
-    const std::size_t blocks = std::min(segments, parts * kBlocksPerThread);
-    std::atomic<std::size_t> next_block{0};
+    std::atomic<std::size_t> next_segment{0};
     Panel next = panel;
     auto part = [&](std::size_t p) {
       if (p == 0 && next_panel) {
         ReplayPanel(m, panel, end, next_end);
         next = eliminate(r, next_end);
       }
-      for (std::size_t b = next_block.fetch_add(1); b < blocks; b = next_block.fetch_add(1)) {
-        const std::size_t begin = next_end + ShareBegin(segments, blocks, b) * segment_width;
-        ReplayPanel(m, panel, begin,
-                    std::min(cols, next_end + ShareBegin(segments, blocks, b + 1) * segment_width));
+      // A segment at a time, taken in turn by whichever thread is free: the threads end their
+      // share of the panel at most a segment apart.
+      for (std::size_t g = next_segment.fetch_add(1); g < segments;
+           g = next_segment.fetch_add(1)) {
+        const std::size_t begin = next_end + g * segment_width;
+        ReplayPanel(m, panel, begin, std::min(cols, begin + segment_width));
       }
     };
     RunParts(parts, part);
