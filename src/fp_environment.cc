@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "fp_environment.h"
 
+#include <pthread.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,24 @@ constinit thread_local unsigned open_default_scopes = 0;
 alignas(64) std::atomic<unsigned> threads_in_default_scopes = 0;
 std::atomic<std::uintptr_t> sole_scope_thread = 0;
 
+namespace {
+
+// What the end of a thread's last scope undoes: its pointer is no longer the sole scope
+// thread's, and it no longer counts among the threads in scopes.
+void ScopesOfThisThreadEnded(void* = nullptr) {
+  std::uintptr_t self = ThreadPointer();
+  sole_scope_thread.compare_exchange_strong(self, 0, std::memory_order_relaxed);
+  threads_in_default_scopes.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// Set, with a thread's first open scope, to a key whose destructor does that if the thread ends
+// with a scope still open (a C caller that never left it): a thread started later may get the
+// ended one's address, and must not pass for it.
+pthread_key_t scope_end_key;
+const bool scope_ends_watched = pthread_key_create(&scope_end_key, &ScopesOfThisThreadEnded) == 0;
+
+}  // namespace
+
 #if TARVEX_FP_SCOPE_CHECKED
 void EnvironmentChangedInScope(FpRegister found) {
   std::fprintf(stderr,
@@ -42,7 +62,10 @@ bool OpenDefaultScope(std::uint64_t& caller_control) {
   caller_control = caller & kControlBits;
   if (open_default_scopes++ == 0) {
     const bool first = threads_in_default_scopes.fetch_add(1, std::memory_order_relaxed) == 0;
-    sole_scope_thread.store(first ? ThreadPointer() : 0, std::memory_order_relaxed);
+    // Any non-null value; without the key the thread is found through its count alone.
+    const bool watched =
+        scope_ends_watched && pthread_setspecific(scope_end_key, &open_default_scopes) == 0;
+    sole_scope_thread.store(first && watched ? ThreadPointer() : 0, std::memory_order_relaxed);
   }
   if (caller_control == kDefaultControl) return false;
   WriteDefault(caller);
@@ -51,9 +74,8 @@ bool OpenDefaultScope(std::uint64_t& caller_control) {
 
 void CloseDefaultScope(bool switched, std::uint64_t caller_control) {
   if (--open_default_scopes == 0) {
-    std::uintptr_t self = ThreadPointer();
-    sole_scope_thread.compare_exchange_strong(self, 0, std::memory_order_relaxed);
-    threads_in_default_scopes.fetch_sub(1, std::memory_order_relaxed);
+    if (scope_ends_watched) pthread_setspecific(scope_end_key, nullptr);
+    ScopesOfThisThreadEnded();
   }
   if (switched) WriteControl(static_cast<FpRegister>(caller_control));
 }

@@ -85,8 +85,9 @@ inline std::uintptr_t ThreadPointer() { return reinterpret_cast<std::uintptr_t>(
 
 // The thread pointer of a thread with an open scope while it may be the only one (0 when none
 // is, or after a second thread opened one): its calls recognise it with one load and no lookup.
-// Only that thread stores its own pointer, and it clears it before its last scope ends, so a
-// thread that finds its own pointer here has a scope open.
+// Only that thread stores its own pointer, and it clears it as its last scope ends (or as the
+// thread ends, should it leave a scope open), so a thread that finds its own pointer here has a
+// scope open.
 extern std::atomic<std::uintptr_t> sole_scope_thread;
 
 // Whether the calling thread has a scope open.

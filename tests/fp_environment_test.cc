@@ -4,6 +4,7 @@
 // an exception leaves. A DefaultFpEnvironment scope sets that environment once for a run of
 // calls and gives the caller's back when it ends.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cfenv>
 #include <condition_variable>
@@ -485,6 +486,27 @@ TEST(FpScopeThreads, OverlappingScopesOnTwoThreadsEachEndForTheirThreadOnly) {
     staying.Run([&] { staying_scope.reset(); });
     staying.Run(switched);
   }
+}
+
+// A thread that ends with a scope still open (a C caller that never left it) leaves no trace
+// a later thread could pass for: glibc gives a new thread the stack, and so the address, of one
+// that ended, and that thread's calls still switch to the default environment and back.
+TEST(FpScopeThreads, AThreadEndedInsideAScopeLeavesNoScopeToTheNextThreads) {
+  const auto operations = testing::EveryOperation<RN, RMxN>();
+  const auto references = DefaultOutcomes(operations);
+  bool address_reused = false;
+  for (int attempt = 0; attempt < 8 && !address_reused; ++attempt) {
+    pthread_t ended{};
+    std::thread([&] {
+      ended = pthread_self();
+      (void)tarvex_fp_scope_enter();
+    }).join();
+    std::thread([&] {
+      address_reused = pthread_equal(pthread_self(), ended) != 0;
+      ExpectEachEnvironmentSwitchedTo(operations, references);
+    }).join();
+  }
+  if (!address_reused) std::printf("no thread got an ended one's address; checked anyway\n");
 }
 
 // A product large enough to be split among the library's workers, inside a scope entered with

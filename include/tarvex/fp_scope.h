@@ -29,8 +29,8 @@ namespace tarvex {
 // Sets the IEEE default floating-point environment on the calling thread when constructed, and
 // gives back the environment it found (rounding mode, flush-to-zero, denormals-are-zero,
 // exception masks; the status flags are left as they are) when destroyed, also when an exception
-// unwinds through it. Use it as a local variable: it belongs to the thread that made it, ends
-// before that thread does, and scopes end in the reverse order of their beginnings.
+// unwinds through it. Use it as a local variable: it belongs to the thread that made it, and
+// scopes end in the reverse order of their beginnings.
 //
 // While a scope is open, operations called on its thread trust that the environment is still
 // the default and do not read the control register. So the code inside the scope must not

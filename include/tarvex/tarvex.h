@@ -768,7 +768,7 @@ TARVEX_API bool tarvex_set_kernel_target(tarvex_text name) TARVEX_NOEXCEPT;
  * thread and returns what it found; tarvex_fp_scope_leave, on the same thread, gives that back.
  * Between the two, calls on this thread do not read the floating-point control register, so
  * nothing between them may change the environment. Pairs nest, each leave closing the latest
- * scope still open; a thread leaves every scope it entered before it ends. */
+ * scope still open; scopes a thread leaves open end with it. */
 typedef struct tarvex_fp_scope {
   uint64_t caller_control; /* the control bits found on entry */
   bool switched;           /* whether they were not the default's */
