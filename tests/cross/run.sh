@@ -23,7 +23,9 @@ build="$root/build/cross/$arch"
 # Per arch: the compiler flags, the kernel targets below the best to run the suite on again,
 # the emulator, the QEMU_CPU values to run on, and the one of them that runs the suite again on
 # the lower targets (under emulation each run costs a minute on two cores). The tests that build
-# and install projects of their own (label package) test no kernel: they run on the first CPU.
+# and install projects of their own (label package) test no kernel, and those of the threads'
+# division of work and per-thread blocks (label pool) none the others do not check on each
+# CPU: they run on the first.
 case $arch in
   aarch64)
     emulator=(qemu-aarch64)
@@ -93,7 +95,7 @@ status=0
 for cpu in "${cpus[@]}"; do
   excluded=()
   [[ $cpu != "$lower_cpu" ]] && excluded+=(kernel_targets)
-  [[ $cpu != "${cpus[0]}" ]] && excluded+=(package)
+  [[ $cpu != "${cpus[0]}" ]] && excluded+=(package pool)
   labels=()
   ((${#excluded[@]} > 0)) && labels=(-LE "^($(IFS='|' && echo "${excluded[*]}"))$")
   on_cpu "$cpu" ctest --test-dir "$build/suite" -j "$jobs" --output-on-failure "${labels[@]}" ||
