@@ -43,6 +43,15 @@ void ScopesOfThisThreadEnded(void* = nullptr) {
 pthread_key_t scope_end_key;
 const bool scope_ends_watched = pthread_key_create(&scope_end_key, &ScopesOfThisThreadEnded) == 0;
 
+// A child of fork has only the thread that forked: the others' scopes are gone with them, and
+// glibc gives the child's new threads their addresses.
+void KeepTheForkingThreadsScopes() {
+  sole_scope_thread.store(0, std::memory_order_relaxed);
+  threads_in_default_scopes.store(open_default_scopes != 0 ? 1 : 0, std::memory_order_relaxed);
+}
+[[maybe_unused]] const bool forks_handled =
+    pthread_atfork(nullptr, nullptr, &KeepTheForkingThreadsScopes) == 0;
+
 }  // namespace
 
 #if TARVEX_FP_SCOPE_CHECKED

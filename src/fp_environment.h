@@ -80,7 +80,9 @@ inline std::uintptr_t ThreadPointer() {
   return self;
 }
 #else
-inline std::uintptr_t ThreadPointer() { return reinterpret_cast<std::uintptr_t>(&open_default_scopes); }
+inline std::uintptr_t ThreadPointer() {
+  return reinterpret_cast<std::uintptr_t>(&open_default_scopes);
+}
 #endif
 
 // The thread pointer of a thread with an open scope while it may be the only one (0 when none
@@ -89,12 +91,6 @@ inline std::uintptr_t ThreadPointer() { return reinterpret_cast<std::uintptr_t>(
 // thread ends, should it leave a scope open), so a thread that finds its own pointer here has a
 // scope open.
 extern std::atomic<std::uintptr_t> sole_scope_thread;
-
-// Whether the calling thread has a scope open.
-inline bool InDefaultScope() {
-  if (sole_scope_thread.load(std::memory_order_relaxed) == ThreadPointer()) return true;
-  return threads_in_default_scopes.load(std::memory_order_relaxed) != 0 && open_default_scopes != 0;
-}
 
 // Under TARVEX_CHECK_FP_SCOPE (or without NDEBUG) an operation inside a scope still reads the
 // register, and aborts if the scope's owner changed the environment.
@@ -113,7 +109,11 @@ void CloseDefaultScope(bool switched, std::uint64_t caller_control);
 // Whether the calling thread has a scope open, whose environment the operation may trust (a
 // checked build makes sure, and aborts if it was changed).
 inline bool InTrustedScope() {
-  if (!InDefaultScope()) return false;
+  if (sole_scope_thread.load(std::memory_order_relaxed) != ThreadPointer() &&
+      (threads_in_default_scopes.load(std::memory_order_relaxed) == 0 ||
+       open_default_scopes == 0)) {
+    return false;
+  }
 #if TARVEX_FP_SCOPE_CHECKED
   const FpRegister found = ReadRegister();
   if ((found & kControlBits) != kDefaultControl) EnvironmentChangedInScope(found);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cfenv>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <random>
 #include <string>
 #include <thread>
@@ -23,7 +25,9 @@
 #include "address_sanitizer.h"
 #include "allocation_control.h"
 #include "matrix_test_support.h"
+#include "tarvex/fp_scope.h"
 #include "tarvex/lrmxn.h"
+#include "tarvex/lrn.h"
 #include "tarvex/solver_long_real.h"
 #include "tarvex/threads.h"
 #include "test_support.h"
@@ -318,6 +322,34 @@ TEST(WorkerPool, WorkersWithoutTheirBlocksComputeTheSameBits) {
     }
     std::exit(result);
   });
+  EXPECT_EQ(Outcome(status), "exit 0");
+}
+
+// A child of fork made while another thread of its parent had a DefaultFpEnvironment open:
+// that thread is not the child's, and threads the child starts (which glibc may give the
+// ended one's address) switch to the default environment as any thread outside a scope does.
+TEST(WorkerPool, AChildsThreadsAreInNoScopeOfTheParentsOtherThreads) {
+  std::promise<void> scope_open, forked;
+  std::thread scope_owner([&] {
+    const DefaultFpEnvironment in_default;
+    scope_open.set_value();
+    forked.get_future().wait();
+  });
+  scope_open.get_future().wait();
+  const int status = StatusOfChild([] {
+    const std::vector<double> a = {1.0, 0x1p-60};
+    const std::vector<double> b = {1.0, 1.0};
+    int result = 0;
+    for (int i = 0; i < 8 && result == 0; ++i) {
+      std::thread([&] {
+        std::fesetround(FE_UPWARD);
+        if (LRN::Dot(a, b) != 1.0) result = kNotTheBits;  // upward: 1 + 2^-52
+      }).join();
+    }
+    std::exit(result);
+  });
+  forked.set_value();
+  scope_owner.join();
   EXPECT_EQ(Outcome(status), "exit 0");
 }
 
